@@ -1,0 +1,22 @@
+// Placeholders for the command functions that are still to be written. Each
+// one goes away as soon as its real implementation lands.
+#include <cstdio>
+
+#include "Commands.h"
+
+namespace {
+
+int notYetSupported() {
+  fprintf(stderr, "%s: requested command not yet supported\n", "mivo");
+  return 1;
+}
+
+}  // namespace
+
+int doList(Bundle*) { return notYetSupported(); }
+int doAdd(Bundle*) { return notYetSupported(); }
+int doRemove(Bundle*) { return notYetSupported(); }
+int doDump(Bundle*) { return notYetSupported(); }
+int doPackage(Bundle*) { return notYetSupported(); }
+int doCrunch(Bundle*) { return notYetSupported(); }
+int doSingleCrunch(Bundle*) { return notYetSupported(); }
