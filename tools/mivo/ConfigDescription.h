@@ -1,0 +1,23 @@
+// The tool's value type for a configuration: the same 64-byte record as
+// ResTable_config, but created with size 64 (a record in its current form)
+// and ordered by ResTable_config::compare, so it can key sorted containers.
+#pragma once
+
+#include "quorvexfw/ResTableConfig.h"
+
+struct ConfigDescription : public quorvex::ResTable_config {
+  ConfigDescription() { size = sizeof(quorvex::ResTable_config); }
+  ConfigDescription(const quorvex::ResTable_config& o) : quorvex::ResTable_config(o) {}  // NOLINT
+
+  ConfigDescription& operator=(const quorvex::ResTable_config& o) {
+    quorvex::ResTable_config::operator=(o);
+    return *this;
+  }
+
+  bool operator<(const ConfigDescription& o) const { return compare(o) < 0; }
+  bool operator<=(const ConfigDescription& o) const { return compare(o) <= 0; }
+  bool operator==(const ConfigDescription& o) const { return compare(o) == 0; }
+  bool operator!=(const ConfigDescription& o) const { return compare(o) != 0; }
+  bool operator>=(const ConfigDescription& o) const { return compare(o) >= 0; }
+  bool operator>(const ConfigDescription& o) const { return compare(o) > 0; }
+};
