@@ -121,6 +121,9 @@ struct Res_value {
 
   // The value, interpreted by dataType.
   uint32_t data;
+
+  // Copies a stored value (the host is little-endian, so nothing is swapped).
+  void copyFrom_dtoh(const Res_value& src) { *this = src; }
 };
 
 // The value of a complex number (dimension or fraction): the signed 24-bit

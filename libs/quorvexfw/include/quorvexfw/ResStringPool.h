@@ -7,7 +7,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <mutex>
+#include <string>
+#include <vector>
 
 #include "quorvexfw/ResChunk.h"
 #include "utils/Errors.h"
@@ -77,7 +80,8 @@ class ResStringPool {
   const uint32_t* mEntries;
   const uint32_t* mEntryStyles;
   const void* mStrings;
-  mutable char16_t** mCache;
+  // One slot per string once the first UTF-8 string has been converted.
+  mutable std::vector<std::unique_ptr<std::u16string>> mCache;
   uint32_t mStringPoolSize;  // characters: bytes for UTF-8, units for UTF-16
   const uint32_t* mStyles;
   uint32_t mStylePoolSize;  // uint32 words

@@ -187,8 +187,11 @@ class ResXMLParser {
   friend class ResXMLTree;
 
   event_code_t nextNode();
-  // The attribute record idx of the current start tag, or null.
-  const ResXMLTree_attribute* attributeAt(size_t idx) const;
+  // Makes `node` current (skipping unknown node types) and returns its event.
+  event_code_t stepTo(const ResXMLTree_node* node);
+  // Copies attribute record idx of the current start tag; false when there is
+  // no such record. Records are copied because their stride comes from the file.
+  bool readAttribute(size_t idx, ResXMLTree_attribute* out) const;
 
   const ResXMLTree& mTree;
   event_code_t mEventCode;
