@@ -13,9 +13,6 @@ int notYetSupported() {
 
 }  // namespace
 
-int doList(Bundle*) { return notYetSupported(); }
-int doAdd(Bundle*) { return notYetSupported(); }
-int doRemove(Bundle*) { return notYetSupported(); }
 int doDump(Bundle*) { return notYetSupported(); }
 int doPackage(Bundle*) { return notYetSupported(); }
 int doCrunch(Bundle*) { return notYetSupported(); }

@@ -1,0 +1,220 @@
+// The archive commands: list, add and remove work on any ZIP-compatible
+// archive through the archive editor.
+
+#include "ArchiveCommands.h"
+
+#include <strings.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <ctime>
+#include <memory>
+
+#include "Bundle.h"
+#include "Commands.h"
+#include "ZipFile.h"
+#include "quorvexfw/ResTable.h"
+#include "utils/String8.h"
+
+using namespace quorvex;
+
+ZipFile* openReadOnly(const char* fileName) {
+  auto zip = std::make_unique<ZipFile>();
+  status_t result = zip->open(fileName, ZipFile::kOpenReadOnly);
+  if (result != NO_ERROR) {
+    if (result == NAME_NOT_FOUND) {
+      fprintf(stderr, "ERROR: '%s' not found\n", fileName);
+    } else if (result == PERMISSION_DENIED) {
+      fprintf(stderr, "ERROR: '%s' access denied\n", fileName);
+    } else {
+      fprintf(stderr, "ERROR: failed opening '%s' as Zip file\n", fileName);
+    }
+    return nullptr;
+  }
+  return zip.release();
+}
+
+const char* compressionName(int method) {
+  if (method == ZipEntry::kCompressStored) return "Stored";
+  if (method == ZipEntry::kCompressDeflated) return "Deflated";
+  return "Unknown";
+}
+
+int calcPercent(long uncompressedLen, long compressedLen) {
+  if (uncompressedLen == 0) return 0;
+  return static_cast<int>(100.0 - (compressedLen * 100.0) / uncompressedLen + 0.5);
+}
+
+namespace {
+
+// The resource table and manifest of the archive, printed after its entries.
+int printQuorvexData(const char* zipFileName) {
+  fprintf(stderr,
+          "ERROR: list -a failed because assets could not be loaded: this build cannot "
+          "read resource tables yet\n");
+  return 1;
+}
+
+}  // namespace
+
+int doList(Bundle* bundle) {
+  if (bundle->getFileSpecCount() != 1) {
+    fprintf(stderr, "ERROR: specify zip file name (only)\n");
+    return 1;
+  }
+  const char* zipFileName = bundle->getFileSpecEntry(0);
+
+  std::unique_ptr<ZipFile> zip(openReadOnly(zipFileName));
+  if (!zip) return 1;
+
+  const bool verbose = bundle->getVerbose();
+  if (verbose) {
+    printf("Archive:  %s\n", zipFileName);
+    printf(" Length   Method    Size  Ratio   Offset      Date  Time  CRC-32    Name\n");
+    printf("--------  ------  ------- -----  -------      ----  ----  ------    ----\n");
+  }
+
+  // Totals in 64 bits: an archive's entries may add up to more than 2 GiB.
+  int64_t totalUncLen = 0;
+  int64_t totalCompLen = 0;
+  const int count = zip->getNumEntries();
+  for (int i = 0; i < count; i++) {
+    const ZipEntry* entry = zip->getEntryByIndex(i);
+    if (verbose) {
+      char dateBuf[32];
+      time_t when = entry->getModWhen();
+      struct tm parts = {};
+      if (localtime_r(&when, &parts) == nullptr) parts = {};
+      strftime(dateBuf, sizeof(dateBuf), "%m-%d-%y %H:%M", &parts);
+
+      printf("%8ld  %-7.7s %7ld %3d%%  %8zd  %s  %08lx  %s\n",
+             static_cast<long>(entry->getUncompressedLen()),
+             compressionName(entry->getCompressionMethod()),
+             static_cast<long>(entry->getCompressedLen()),
+             calcPercent(entry->getUncompressedLen(), entry->getCompressedLen()),
+             static_cast<ssize_t>(entry->getLFHOffset()), dateBuf,
+             static_cast<unsigned long>(entry->getCRC32()), entry->getFileName());
+    } else {
+      printf("%s\n", entry->getFileName());
+    }
+    totalUncLen += entry->getUncompressedLen();
+    totalCompLen += entry->getCompressedLen();
+  }
+
+  if (verbose) {
+    printf("--------          -------  ---                            -------\n");
+    printf("%8ld          %7ld  %2d%%                            %d files\n",
+           static_cast<long>(totalUncLen), static_cast<long>(totalCompLen),
+           calcPercent(static_cast<long>(totalUncLen), static_cast<long>(totalCompLen)), count);
+  }
+
+  int result = 0;
+  if (bundle->getQuorvexList()) result = printQuorvexData(zipFileName);
+  return result;
+}
+
+int doAdd(Bundle* bundle) {
+  if (bundle->getUpdate()) {
+    fprintf(stderr, "ERROR: can't use '-u' with add\n");
+    return 1;
+  }
+  if (bundle->getFileSpecCount() < 1) {
+    fprintf(stderr, "ERROR: must specify zip file name\n");
+    return 1;
+  }
+  const char* zipFileName = bundle->getFileSpecEntry(0);
+  if (bundle->getFileSpecCount() < 2) {
+    fprintf(stderr, "NOTE: nothing to do\n");
+    return 1;
+  }
+
+  auto zip = std::make_unique<ZipFile>();
+  if (zip->open(zipFileName, ZipFile::kOpenReadWrite | ZipFile::kOpenCreate) != NO_ERROR) {
+    fprintf(stderr, "ERROR: failed opening/creating '%s' as Zip file\n", zipFileName);
+    return 1;
+  }
+
+  int result = 0;
+  for (int i = 1; i < bundle->getFileSpecCount(); i++) {
+    const char* fileName = bundle->getFileSpecEntry(i);
+    String8 path(fileName);
+    status_t err;
+
+    if (strcasecmp(path.getPathExtension().c_str(), ".gz") == 0) {
+      printf(" '%s'... (from gzip)\n", fileName);
+      err = zip->addGzip(fileName, path.getBasePath().c_str());
+    } else if (bundle->getJunkPath()) {
+      String8 storageName = path.getPathLeaf();
+      printf(" '%s' as '%s'...\n", fileName,
+             ResTable::normalizeForOutput(storageName.c_str()).c_str());
+      err = zip->add(fileName, storageName.c_str(), bundle->getCompressionMethod());
+    } else {
+      printf(" '%s'...\n", fileName);
+      err = zip->add(fileName, bundle->getCompressionMethod());
+    }
+
+    if (err != NO_ERROR) {
+      fprintf(stderr, "Unable to add '%s' to '%s'", fileName, zipFileName);
+      if (err == NAME_NOT_FOUND) {
+        fprintf(stderr, ": file not found\n");
+      } else if (err == ALREADY_EXISTS) {
+        fprintf(stderr, ": already exists in archive\n");
+      } else if (err == BAD_VALUE) {
+        fprintf(stderr, ": archive would exceed the ZIP format's limits (65535 entries, 4 GiB)\n");
+      } else if (err == INVALID_OPERATION) {
+        fprintf(stderr, ": can't add an archive to itself\n");
+      } else {
+        fprintf(stderr, "\n");
+      }
+      result = 1;
+      break;
+    }
+  }
+
+  // Entries added before a failure are kept; the archive is only whole again
+  // once this flush has succeeded.
+  if (zip->flush() != NO_ERROR) {
+    fprintf(stderr, "ERROR: failed writing Zip archive '%s'\n", zipFileName);
+    result = 1;
+  }
+  return result;
+}
+
+int doRemove(Bundle* bundle) {
+  if (bundle->getFileSpecCount() < 1) {
+    fprintf(stderr, "ERROR: must specify zip file name\n");
+    return 1;
+  }
+  const char* zipFileName = bundle->getFileSpecEntry(0);
+  if (bundle->getFileSpecCount() < 2) {
+    fprintf(stderr, "NOTE: nothing to do\n");
+    return 1;
+  }
+
+  auto zip = std::make_unique<ZipFile>();
+  if (zip->open(zipFileName, ZipFile::kOpenReadWrite) != NO_ERROR) {
+    fprintf(stderr, "ERROR: failed opening Zip archive '%s'\n", zipFileName);
+    return 1;
+  }
+
+  status_t result = UNKNOWN_ERROR;
+  for (int i = 1; i < bundle->getFileSpecCount(); i++) {
+    const char* fileName = bundle->getFileSpecEntry(i);
+    ZipEntry* entry = zip->getEntryByName(fileName);
+    if (entry == nullptr) {
+      printf(" '%s' NOT FOUND\n", fileName);
+      continue;
+    }
+    if (zip->remove(entry) != NO_ERROR) {
+      fprintf(stderr, "Unable to delete '%s' from '%s'\n", fileName, zipFileName);
+      return 1;
+    }
+    result = NO_ERROR;
+  }
+
+  if (zip->flush() != NO_ERROR) {
+    fprintf(stderr, "ERROR: failed writing Zip archive '%s'\n", zipFileName);
+    return 1;
+  }
+  return result == NO_ERROR ? 0 : 1;
+}
