@@ -49,7 +49,8 @@ struct LongOption {
   const char* name;
   bool takesValue;
   LongOptionAction action;
-  // The name shown when the value is missing, where it differs from `name`.
+  // How the missing-value message names the option, where that is not the
+  // option as typed.
   const char* missingName = nullptr;
 };
 
@@ -85,7 +86,7 @@ const LongOption kLongOptions[] = {
     {"-error-on-missing-config-entry", false,
      [](Bundle* b, const char*) { b->setErrorOnMissingConfigEntry(true); }},
     {"-output-text-symbols", true, [](Bundle* b, const char* v) { b->setOutputTextSymbols(v); },
-     "output-text-symbols"},
+     "-output-text-symbols"},
     {"-product", true, [](Bundle* b, const char* v) { b->setProduct(v); }},
     {"-non-constant-id", false, [](Bundle* b, const char*) { b->setNonConstantId(true); }},
     {"-skip-symbols-without-default-localization", false,
@@ -171,6 +172,7 @@ class OptionParser {
     return takeValue(shown);
   }
 
+  // parseLongOption and parseShortFlag return false after printing the error.
   bool parseLongOption(const char* name) {
     const LongOption* option = findLongOption(name);
     if (option == nullptr) {
@@ -179,7 +181,7 @@ class OptionParser {
     }
     const char* value = nullptr;
     if (option->takesValue) {
-      std::string shown = std::string("-") + (option->missingName ? option->missingName : name);
+      std::string shown = option->missingName ? option->missingName : "-" + std::string(name);
       value = takeValue(shown.c_str());
       if (value == nullptr) {
         return false;
