@@ -232,7 +232,7 @@ class Bundle {
   void addAssetSourceDir(const char* dir) { mAssetSourceDirs.insertAt(dir, 0); }
   void addResourceSourceDir(const char* dir) { mResourceSourceDirs.insertAt(dir, 0); }
 
-  // The arguments left after the options: the command's file specification.
+  // The arguments left after the options: the command's file arguments.
   void setFileSpec(char* const argv[], int argc) {
     mArgv = argv;
     mArgc = argc;

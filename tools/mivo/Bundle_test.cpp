@@ -16,16 +16,15 @@ struct MinSdkCase {
 TEST(BundleTest, IsMinSdkAtLeast) {
   const MinSdkCase cases[] = {
       {nullptr, nullptr, 1, false},  // nothing known
-      {nullptr, "8", 8, true},        {nullptr, "7", 8, false},          {nullptr, "21", 8, true},
-      {nullptr, "0x8", 8, true},                                          // hexadecimal
-      {nullptr, "0x7", 8, false},     {nullptr, "010", 8, true},          // octal 8
-      {nullptr, "07", 8, false},      {nullptr, "011", 10, false},        // octal 9, not decimal 11
-      {nullptr, "Tiramisu", 8, true},                                     // a code name
-      {nullptr, "7b", 8, true},                                           // not entirely a number
-      {nullptr, "-1", 0, false},      {nullptr, "99999999999", 8, true},  // too big for an int: not
-                                                                          // wrapped around
-      {"7", "21", 8, false},  // the manifest's value wins
-      {"21", "7", 8, true},           {"Q", nullptr, 30, true},
+      {nullptr, "8", 8, true},      {nullptr, "7", 8, false},
+      {nullptr, "21", 8, true},     {nullptr, "0x8", 8, true},          // hexadecimal
+      {nullptr, "0x7", 8, false},   {nullptr, "010", 8, true},          // octal 8
+      {nullptr, "07", 8, false},    {nullptr, "011", 10, false},        // octal 9, not decimal 11
+      {nullptr, "Zephyr", 8, true},                                     // a code name
+      {nullptr, "7b", 8, true},                                         // not entirely a number
+      {nullptr, "-1", 0, false},    {nullptr, "99999999999", 8, true},  // beyond int, not wrapped
+      {"7", "21", 8, false},                                            // the manifest's value wins
+      {"21", "7", 8, true},         {"Orca", nullptr, 30, true},
   };
   for (const MinSdkCase& c : cases) {
     Bundle bundle;
@@ -43,8 +42,8 @@ TEST(BundleTest, Utf16StringsUnlessMinSdkIsAtLeastEight) {
     bool wantUtf16;
     bool utf16;
   } const cases[] = {
-      {nullptr, false, true}, {"7", false, true},  {"8", false, false},
-      {"8", true, true},      {"L", false, false}, {"L", true, true},
+      {nullptr, false, true}, {"7", false, true},     {"8", false, false},
+      {"8", true, true},      {"Orca", false, false}, {"Orca", true, true},
   };
   for (const Case& c : cases) {
     Bundle bundle;

@@ -2,7 +2,7 @@
 //
 // The first argument names the command (only its first letter counts); the
 // options follow; the first argument that does not begin with '-' ends them
-// and it and everything after it become the command's file specification.
+// and it and everything after it become the command's file arguments.
 #pragma once
 
 class Bundle;
