@@ -1,0 +1,35 @@
+#include "base/Strings.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using quorvex::base::EndsWith;
+using quorvex::base::StartsWith;
+
+TEST(StringsTest, PrefixAndSuffix) {
+  struct Case {
+    const char* s;
+    const char* affix;
+    bool starts, ends;
+  } cases[] = {
+      {"res/values", "res", true, false},
+      {"icon.png", ".png", false, true},
+      {"abc", "abc", true, true},
+      {"abc", "", true, true},
+      {"", "", true, true},
+      {"ab", "abc", false, false},
+      {"Icon.PNG", ".png", false, false},
+      {"\xC3\xA9x", "\xC3", true, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(StartsWith(c.s, c.affix), c.starts) << c.s << " / " << c.affix;
+    EXPECT_EQ(EndsWith(c.s, c.affix), c.ends) << c.s << " / " << c.affix;
+  }
+  EXPECT_TRUE(StartsWith("/abs", '/'));
+  EXPECT_FALSE(StartsWith("", '/'));
+  EXPECT_TRUE(EndsWith("dir/", '/'));
+  EXPECT_FALSE(EndsWith("dir", '/'));
+}
+
+}  // namespace
