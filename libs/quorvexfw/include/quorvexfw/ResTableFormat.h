@@ -183,11 +183,6 @@ struct TypeVariant {
 
   class iterator {
    public:
-    iterator& operator=(const iterator& rhs) {
-      mTypeVariant = rhs.mTypeVariant;
-      mIndex = rhs.mIndex;
-      return *this;
-    }
     bool operator==(const iterator& rhs) const {
       return mTypeVariant == rhs.mTypeVariant && mIndex == rhs.mIndex;
     }
