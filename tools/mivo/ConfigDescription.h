@@ -1,6 +1,7 @@
 // The tool's value type for a configuration: the same 64-byte record as
-// ResTable_config, but created with size 64 (a record in its current form)
-// and ordered by ResTable_config::compare, so it can key sorted containers.
+// ResTable_config, but created with size 64 (a record in its current form).
+// Its relational operators are ResTable_config's, all by `compare`, so it can
+// key sorted containers.
 #pragma once
 
 #include "quorvexfw/ResTableConfig.h"
@@ -13,11 +14,4 @@ struct ConfigDescription : public quorvex::ResTable_config {
     quorvex::ResTable_config::operator=(o);
     return *this;
   }
-
-  bool operator<(const ConfigDescription& o) const { return compare(o) < 0; }
-  bool operator<=(const ConfigDescription& o) const { return compare(o) <= 0; }
-  bool operator==(const ConfigDescription& o) const { return compare(o) == 0; }
-  bool operator!=(const ConfigDescription& o) const { return compare(o) != 0; }
-  bool operator>=(const ConfigDescription& o) const { return compare(o) >= 0; }
-  bool operator>(const ConfigDescription& o) const { return compare(o) > 0; }
 };
