@@ -20,7 +20,11 @@ namespace mivo_test {
 
 std::string mivoBinary() {
   const char* bin = getenv("MIVO_BINARY");
-  return bin != nullptr && *bin != '\0' ? bin : "mivo";
+  if (bin == nullptr || *bin == '\0') return "mivo";
+  // Tests change directory; a relative path must keep naming the same binary.
+  std::error_code ec;
+  std::filesystem::path abs = std::filesystem::absolute(bin, ec);
+  return ec ? std::string(bin) : abs.string();
 }
 
 namespace {
