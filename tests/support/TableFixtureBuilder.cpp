@@ -42,7 +42,7 @@ void writeName128(ByteWriter& w, const std::string& name) {
 }
 
 void writeValue(ByteWriter& w, const TableValue& v, PoolCollector& values) {
-  uint32_t data = v.type == kTypeString ? values.add(v.str) : v.data;
+  uint32_t data = v.pooled ? values.add(v.str) : v.data;
   w.u16(v.size);
   w.u8(0);
   w.u8(v.type);
@@ -97,6 +97,7 @@ TableValue strValue(const std::string& s) {
   TableValue v;
   v.type = kTypeString;
   v.str = s;
+  v.pooled = true;
   return v;
 }
 

@@ -34,12 +34,13 @@ struct ConfigSpec {
 };
 std::string makeConfig(const ConfigSpec& spec);
 
-// A value. For kTypeString, `str` is put in the table's value pool and the
+// A value. For strValue, `str` is put in the table's value pool and the
 // value's data becomes its index.
 struct TableValue {
   uint8_t type = kTypeNull;
   uint32_t data = 0;
   std::string str;
+  bool pooled = false;  // set by strValue: `str` goes to the pool
   // The stored Res_value size; bytes beyond 8 are written as zero padding.
   uint16_t size = 8;
 };
