@@ -49,11 +49,10 @@ void RefBase::incStrong(const void* id) const {
 
 void RefBase::decStrong(const void* id) const {
   weakref_impl* const refs = mRefs;
-  const int32_t c = refs->mStrong.fetch_sub(1, std::memory_order_release);
+  const int32_t c = refs->mStrong.fetch_sub(1, std::memory_order_acq_rel);
   LOG_ALWAYS_FATAL_IF(c <= 0 || c == INITIAL_STRONG_VALUE,
                       "decStrong() called on %p too many times", refs);
   if (c == 1) {
-    std::atomic_thread_fence(std::memory_order_acquire);
     RefBase* self = const_cast<RefBase*>(this);
     self->onLastStrongRef(id);
     delete self;
@@ -86,10 +85,9 @@ void RefBase::weakref_type::incWeak(const void*) {
 
 void RefBase::weakref_type::decWeak(const void*) {
   weakref_impl* const impl = static_cast<weakref_impl*>(this);
-  const int32_t c = impl->mWeak.fetch_sub(1, std::memory_order_release);
+  const int32_t c = impl->mWeak.fetch_sub(1, std::memory_order_acq_rel);
   LOG_ALWAYS_FATAL_IF(c <= 0, "decWeak called on %p too many times", this);
   if (c != 1) return;
-  std::atomic_thread_fence(std::memory_order_acquire);
   if (impl->mStrong.load(std::memory_order_relaxed) == INITIAL_STRONG_VALUE) {
     if (impl->mDestroyed.load(std::memory_order_acquire)) {
       delete impl;

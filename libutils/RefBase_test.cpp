@@ -164,7 +164,7 @@ TEST(RefBaseTest, LastReleaseRacingWithPromotion) {
       threads.emplace_back([weak] {
         for (int i = 0; i < 50; ++i) {
           sp<Tracked> p = weak.promote();
-          if (p != nullptr) p->value++;
+          if (p != nullptr) EXPECT_GT(p->getStrongCount(), 0);
         }
       });
     }

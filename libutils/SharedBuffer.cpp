@@ -64,8 +64,7 @@ void SharedBuffer::acquire() const { mRefs.fetch_add(1, std::memory_order_relaxe
 int32_t SharedBuffer::release(uint32_t flags) const {
   int32_t prev = 1;
   // A sole owner needs no atomic decrement: nobody else can see the buffer.
-  if (onlyOwner() || (prev = mRefs.fetch_sub(1, std::memory_order_release)) == 1) {
-    std::atomic_thread_fence(std::memory_order_acquire);
+  if (onlyOwner() || (prev = mRefs.fetch_sub(1, std::memory_order_acq_rel)) == 1) {
     mRefs.store(0, std::memory_order_relaxed);
     if ((flags & eKeepStorage) == 0) free(const_cast<SharedBuffer*>(this));
   }
