@@ -114,7 +114,7 @@ std::vector<uint8_t> record(uint32_t storedSize, size_t bytesPresent) {
   for (size_t i = 0; i < bytesPresent; ++i) bytes[i] = static_cast<uint8_t>(0x11 + i);
   uint8_t sizeField[4];
   quorvex::base::storeLE32(sizeField, storedSize);
-  memcpy(bytes.data(), sizeField, std::min<size_t>(4, bytesPresent));
+  if (bytesPresent > 0) memcpy(bytes.data(), sizeField, std::min<size_t>(4, bytesPresent));
   return bytes;
 }
 
