@@ -43,7 +43,7 @@ class SourcePos {
 
 // One report with its position.
 struct ErrorPos {
-  enum Level { NOTE = 0, WARNING = 1, ERROR = 2 };
+  enum Level : int { NOTE = 0, WARNING = 1, ERROR = 2 };
 
   quorvex::String8 file;
   int line;
