@@ -13,7 +13,6 @@ int notYetSupported() {
 
 }  // namespace
 
-int doDump(Bundle*) { return notYetSupported(); }
 int doPackage(Bundle*) { return notYetSupported(); }
 int doCrunch(Bundle*) { return notYetSupported(); }
 int doSingleCrunch(Bundle*) { return notYetSupported(); }

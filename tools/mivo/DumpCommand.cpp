@@ -1,0 +1,343 @@
+#include "DumpCommand.h"
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+#include "Bundle.h"
+#include "Commands.h"
+#include "MivoXml.h"
+#include "SourcePos.h"
+#include "XMLPrint.h"
+#include "quorvexfw/Asset.h"
+#include "quorvexfw/AssetManager.h"
+#include "quorvexfw/ResTable.h"
+#include "quorvexfw/ResXMLTree.h"
+#include "utils/Vector.h"
+
+using namespace quorvex;
+
+namespace {
+
+const char kManifestName[] = "QuorvexManifest.xml";
+
+// Printed unchanged by "dump badger".
+const char kBadger[] =
+    "                                                                \n"
+    "                                                                \n"
+    "                                                                \n"
+    "          *                                           *         \n"
+    "                                                                \n"
+    "     *         *                                 *         *    \n"
+    "                                                                \n"
+    "    *           *               .               *           *   \n"
+    "                        #####.......#####                       \n"
+    "     *         *    ::#######.......#######::    *         *    \n"
+    "                  ::::#######.......#######::::                 \n"
+    "          *     ::::::#######.......#######::::::     *         \n"
+    "              ::::::::#######.......#######::::::::             \n"
+    "             :::::::::#######.......#######:::::::::            \n"
+    "           :::::::::::#######.......#######:::::::::::          \n"
+    "          ::::::::::::#######.......#######::::::::::::         \n"
+    "          ::::::::::::#######.......#######::::::::::::         \n"
+    "         :::::::::::::#######.......#######:::::::::::::        \n"
+    "        ::::::::::::::#######.......#######::::::::::::::       \n"
+    "        ::::::::::::::#######.......#######::::::::::::::       \n"
+    "       :::::::::::::::#######.......#######:::::::::::::::      \n"
+    "       :::::::::::::::#OOO###.......###OOO#:::::::::::::::      \n"
+    "       :::::::::::::::#OOO###.......###OOO#:::::::::::::::      \n"
+    "       :::::::::::::::#OOO###.......###OOO#:::::::::::::::      \n"
+    "      ::::::::::::::::#######.......#######::::::::::::::::     \n"
+    "       :::::::::::::::#######.......#######:::::::::::::::      \n"
+    "       :::::::::::::::#######.......#######:::::::::::::::      \n"
+    "       :::::::::::::::#######.......#######:::::::::::::::      \n"
+    "       :::::::::::::::#######.......#######:::::::::::::::      \n"
+    "        ::::::::::::::#######.......#######::::::::::::::       \n"
+    "        ::::::::::::::#######.......#######::::::::::::::       \n"
+    "         :::::::::::::#######.......#######:::::::::::::        \n"
+    "          ::::::::::::#######.......#######::::::::::::         \n"
+    "          ::::::::::::#######@@@@@@@#######::::::::::::         \n"
+    "           :::::::::::#######@@@@@@@#######:::::::::::          \n"
+    "             :::::::::#######.......#######:::::::::            \n"
+    "              ::::::::#######.......#######::::::::             \n"
+    "                ::::::#######.......#######::::::               \n"
+    "                  ::::#######.......#######::::                 \n"
+    "                    ::#######.......#######::                   \n"
+    "                        #####.......#####                       \n"
+    "                                .                               \n"
+    "                                                                \n"
+    "                                                                \n"
+    "                                                                \n";
+
+String8 normalized(const String8& text) { return ResTable::normalizeForOutput(text.string()); }
+
+// Closes and frees an asset when it goes out of scope.
+struct AssetCloser {
+  void operator()(Asset* asset) const {
+    asset->close();
+    delete asset;
+  }
+};
+using AssetPtr = std::unique_ptr<Asset, AssetCloser>;
+
+// Loads an opened asset into `tree`; false when its bytes are unreadable or
+// not a valid document.
+bool loadTree(Asset* asset, ResXMLTree* tree) {
+  const void* data = asset->getBuffer(true);
+  if (data == nullptr) return false;
+  return tree->setTo(data, static_cast<size_t>(asset->getLength())) == NO_ERROR;
+}
+
+// The permissions report: the package name and every permission the
+// manifest declares or uses. Returns false after reporting a problem.
+bool dumpPermissions(ResXMLTree& tree) {
+  const String8 manifestFile(kManifestName);
+  tree.restart();
+  int depth = 0;
+  size_t len = 0;
+  ResXMLParser::event_code_t code;
+  while ((code = tree.next()) != ResXMLParser::END_DOCUMENT && code != ResXMLParser::BAD_DOCUMENT) {
+    if (code == ResXMLParser::END_TAG) {
+      depth--;
+      continue;
+    }
+    if (code != ResXMLParser::START_TAG) continue;
+    depth++;
+    const char16_t* ctag = tree.getElementName(&len);
+    if (ctag == nullptr) {
+      SourcePos(manifestFile, tree.getLineNumber())
+          .error("ERROR: failed to get XML element name (bad string pool)");
+      return false;
+    }
+    const String8 tag(ctag, len);
+    if (depth == 1) {
+      if (tag != "manifest") {
+        SourcePos(manifestFile, tree.getLineNumber())
+            .error("ERROR: manifest does not start with <manifest> tag");
+        return false;
+      }
+      const String8 pkg = MivoXml::getAttribute(tree, nullptr, "package");
+      printf("package: %s\n", normalized(pkg).string());
+    } else if (depth == 2) {
+      String8 error;
+      if (tag == "permission") {
+        const String8 name = MivoXml::getAttribute(tree, NAME_ATTR, &error);
+        if (!error.isEmpty()) {
+          SourcePos(manifestFile, tree.getLineNumber())
+              .error("ERROR getting 'quorvex:name': %s", error.string());
+          return false;
+        }
+        if (name.isEmpty()) {
+          SourcePos(manifestFile, tree.getLineNumber())
+              .error("ERROR: missing 'quorvex:name' for permission");
+          return false;
+        }
+        printf("permission: %s\n", normalized(name).string());
+      } else if (tag == "uses-permission") {
+        const String8 name = MivoXml::getAttribute(tree, NAME_ATTR, &error);
+        if (!error.isEmpty()) {
+          SourcePos(manifestFile, tree.getLineNumber())
+              .error("ERROR getting 'quorvex:name' attribute: %s", error.string());
+          return false;
+        }
+        if (name.isEmpty()) {
+          SourcePos(manifestFile, tree.getLineNumber())
+              .error("ERROR: missing 'quorvex:name' for uses-permission");
+          return false;
+        }
+        printUsesPermission(name, MivoXml::getIntegerAttribute(tree, REQUIRED_ATTR, 1) == 0,
+                            MivoXml::getIntegerAttribute(tree, MAX_SDK_VERSION_ATTR, -1));
+      } else if (tag == "uses-permission-sdk-23" || tag == "uses-permission-sdk-m") {
+        const String8 name = MivoXml::getAttribute(tree, NAME_ATTR, &error);
+        if (!error.isEmpty()) {
+          SourcePos(manifestFile, tree.getLineNumber())
+              .error("ERROR getting 'quorvex:name' attribute: %s", error.string());
+          return false;
+        }
+        if (name.isEmpty()) {
+          SourcePos(manifestFile, tree.getLineNumber())
+              .error("ERROR: missing 'quorvex:name' for uses-permission-sdk-23");
+          return false;
+        }
+        printUsesPermissionSdk23(name,
+                                 MivoXml::getIntegerAttribute(tree, MAX_SDK_VERSION_ATTR, -1));
+      }
+    }
+  }
+  // A node that fails validation part-way through is a damaged manifest,
+  // not the end of it.
+  if (code == ResXMLParser::BAD_DOCUMENT) {
+    fprintf(stderr, "ERROR: %s is corrupt\n", kManifestName);
+    return false;
+  }
+  return true;
+}
+
+// The body of doDump once the asset manager holds the package; false on failure.
+bool dumpPackage(Bundle* bundle, AssetManager& assets, int32_t assetsCookie) {
+  const char* option = bundle->getFileSpecEntry(0);
+
+  assets.setConfiguration(dumpConfiguration());
+  const ResTable* table = assets.getResources(false);
+  if (table == nullptr || table->getError() != NO_ERROR) {
+    fprintf(stderr, "ERROR: dump failed because the resource table is invalid/corrupt.\n");
+    return false;
+  }
+  const ResTable& res = *table;
+  const DynamicRefTable* dynamicRefTable = res.getDynamicRefTableForCookie(assetsCookie);
+
+  if (strcmp("resources", option) == 0) {
+    res.print(bundle->getValues());
+    return true;
+  }
+  if (strcmp("strings", option) == 0) {
+    // The dumped package's own table (not an included one). A package of raw
+    // files only has none, and so no value pool.
+    const ResStringPool* pool = nullptr;
+    for (size_t i = 0; i < res.getTableCount(); i++) {
+      if (res.getTableCookie(i) == assetsCookie) {
+        pool = res.getTableStringBlock(i);
+        break;
+      }
+    }
+    if (pool == nullptr || pool->getError() == NO_INIT) {
+      fprintf(stderr, "ERROR: dump strings failed because the package has no resource table\n");
+      return false;
+    }
+    printStringPool(pool);
+    return true;
+  }
+  if (strcmp("xmltree", option) == 0 || strcmp("xmlstrings", option) == 0) {
+    const bool printTree = strcmp("xmltree", option) == 0;
+    if (bundle->getFileSpecCount() < 3) {
+      fprintf(stderr, "ERROR: no dump xmltree resource file specified\n");
+      return false;
+    }
+    for (int i = 2; i < bundle->getFileSpecCount(); i++) {
+      const char* resname = bundle->getFileSpecEntry(i);
+      AssetPtr asset(assets.openNonAsset(assetsCookie, resname, Asset::ACCESS_BUFFER));
+      if (asset == nullptr) {
+        fprintf(stderr, "ERROR: dump failed because resource %s not found\n", resname);
+        return false;
+      }
+      ResXMLTree tree(dynamicRefTable);
+      if (!loadTree(asset.get(), &tree)) {
+        fprintf(stderr, "ERROR: Resource %s is corrupt\n", resname);
+        return false;
+      }
+      if (printTree) {
+        printXMLBlock(&tree);
+      } else {
+        printStringPool(&tree.getStrings());
+      }
+    }
+    return true;
+  }
+
+  AssetPtr asset(assets.openNonAsset(assetsCookie, kManifestName, Asset::ACCESS_BUFFER));
+  if (asset == nullptr) {
+    fprintf(stderr, "ERROR: dump failed because no %s found\n", kManifestName);
+    return false;
+  }
+  ResXMLTree tree(dynamicRefTable);
+  if (!loadTree(asset.get(), &tree)) {
+    fprintf(stderr, "ERROR: %s is corrupt\n", kManifestName);
+    return false;
+  }
+
+  if (strcmp("permissions", option) == 0) return dumpPermissions(tree);
+  if (strcmp("badging", option) == 0) {
+    fprintf(stderr, "ERROR: dump badging is not supported yet\n");
+    return false;
+  }
+  if (strcmp("badger", option) == 0) {
+    printf("%s", kBadger);
+    return true;
+  }
+  if (strcmp("configurations", option) == 0) {
+    Vector<ResTable_config> configs;
+    res.getConfigurations(&configs, false, false, true);
+    for (size_t i = 0; i < configs.size(); i++) {
+      printf("%s\n", configs[i].toString().string());
+    }
+    return true;
+  }
+  fprintf(stderr, "ERROR: unknown dump option '%s'\n", option);
+  return false;
+}
+
+}  // namespace
+
+ResTable_config dumpConfiguration() {
+  ResTable_config config;
+  memset(static_cast<void*>(&config), 0, sizeof(config));
+  config.language[0] = 'e';
+  config.language[1] = 'n';
+  config.country[0] = 'U';
+  config.country[1] = 'S';
+  config.orientation = ResTable_config::ORIENTATION_PORT;
+  config.density = ResTable_config::DENSITY_MEDIUM;
+  config.sdkVersion = 10000;
+  config.screenLayout = ResTable_config::SCREENSIZE_NORMAL;
+  config.smallestScreenWidthDp = 320;
+  config.screenWidthDp = 320;
+  config.screenHeightDp = 480;
+  return config;
+}
+
+void printUsesPermission(const String8& name, bool optional, int maxSdkVersion,
+                         const String8& requiredFeature, const String8& requiredNotFeature) {
+  printf("uses-permission: name='%s'", normalized(name).string());
+  if (maxSdkVersion != -1) printf(" maxSdkVersion='%d'", maxSdkVersion);
+  if (!requiredFeature.isEmpty()) printf(" requiredFeature='%s'", requiredFeature.string());
+  if (!requiredNotFeature.isEmpty()) {
+    printf(" requiredNotFeature='%s'", requiredNotFeature.string());
+  }
+  printf("\n");
+  if (optional) {
+    printf("optional-permission: name='%s'", normalized(name).string());
+    if (maxSdkVersion != -1) printf(" maxSdkVersion='%d'", maxSdkVersion);
+    printf("\n");
+  }
+}
+
+void printUsesPermissionSdk23(const String8& name, int maxSdkVersion) {
+  printf("uses-permission-sdk-23: ");
+  printf("name='%s'", normalized(name).string());
+  if (maxSdkVersion != -1) printf(" maxSdkVersion='%d'", maxSdkVersion);
+  printf("\n");
+}
+
+int doDump(Bundle* bundle) {
+  if (bundle->getFileSpecCount() < 1) {
+    fprintf(stderr, "ERROR: no dump option specified\n");
+    return 1;
+  }
+  if (bundle->getFileSpecCount() < 2) {
+    fprintf(stderr, "ERROR: no dump file specified\n");
+    return 1;
+  }
+  const char* filename = bundle->getFileSpecEntry(1);
+
+  bool ok = true;
+  {
+    AssetManager assets;
+    int32_t assetsCookie = 0;
+    const Vector<String8>& includes = bundle->getPackageIncludes();
+    for (size_t i = 0; ok && i < includes.size(); i++) {
+      if (!assets.addAssetPath(includes[i], nullptr)) {
+        fprintf(stderr, "ERROR: included asset path %s could not be loaded\n",
+                includes[i].string());
+        ok = false;
+      }
+    }
+    if (ok && !assets.addAssetPath(String8(filename), &assetsCookie)) {
+      fprintf(stderr, "ERROR: dump failed because assets could not be loaded\n");
+      ok = false;
+    }
+    if (ok) ok = dumpPackage(bundle, assets, assetsCookie);
+  }
+
+  if (SourcePos::hasErrors()) SourcePos::printErrors(stderr);
+  return ok ? 0 : 1;
+}
