@@ -339,7 +339,11 @@ ssize_t ResTable::getBagLocked(uint32_t resID, const bag_entry** outBag,
             static_cast<int>(chunkSize));
       return fail(BAD_TYPE);
     }
-    const ResTable_map* map = reinterpret_cast<const ResTable_map*>(chunkBase + itemPos);
+    // Items follow each other by their value's size, so they need not be
+    // aligned: copy each one out.
+    ResTable_map item;
+    memcpy(&item, chunkBase + itemPos, sizeof(item));
+    const ResTable_map* map = &item;
     const size_t valueSize = map->value.size;
     if (valueSize < sizeof(Res_value) ||
         !rangeFits(chunkSize, itemPos, sizeof(ResTable_ref) + valueSize)) {

@@ -354,7 +354,11 @@ void ResTable::printEntries(const PackageGroup* pg, const Type* typeConfigs, siz
              static_cast<int>(count));
       size_t mapOffset = entryPos + esize;
       for (uint32_t j = 0; j < count && rangeFits(typeSize, mapOffset, sizeof(ResTable_map)); ++j) {
-        const ResTable_map* map = reinterpret_cast<const ResTable_map*>(base + mapOffset);
+        // Items follow each other by their value's size, so they need not be
+        // aligned: copy each one out.
+        ResTable_map item;
+        memcpy(&item, base + mapOffset, sizeof(item));
+        const ResTable_map* map = &item;
         printf("          #%i (Key=0x%08x): ", static_cast<int>(j), map->name.ident);
         // An item is its name plus a value of value.size bytes; a size below
         // the value record's would not move the walk past the record.
