@@ -6,6 +6,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -100,7 +101,8 @@ status_t ZipEntry::initFromCDE(FILE* fp, off_t cdStart, uint64_t available) {
           static_cast<long>(lfhOffset), static_cast<long>(cdStart));
     return UNKNOWN_ERROR;
   }
-  result = mLFH.read(fileno(fp), lfhOffset, cdStart);
+  result = mLFH.read(fileno(fp), lfhOffset, cdStart,
+                     static_cast<size_t>(mCDE.mFileNameLength) + mCDE.mExtraFieldLength);
   if (result != NO_ERROR) {
     ALOGD("mLFH.read failed\n");
     return result;
@@ -181,13 +183,18 @@ bool ZipEntry::compareHeaders() const {
   return true;
 }
 
-status_t ZipEntry::LocalFileHeader::read(int fd, off_t offset, off_t limit) {
-  uint8_t fixed[kLFHLen];
-  if (offset < 0 || offset > limit || static_cast<uint64_t>(limit - offset) < kLFHLen ||
-      !preadFully(fd, fixed, kLFHLen, offset)) {
+status_t ZipEntry::LocalFileHeader::read(int fd, off_t offset, off_t limit, size_t varHint) {
+  if (offset < 0 || offset > limit || static_cast<uint64_t>(limit - offset) < kLFHLen) {
     return UNKNOWN_ERROR;
   }
-  ByteReader in(fixed, kLFHLen);
+  // One read usually covers the whole header: its name and extra field
+  // rarely differ much from the central record's.
+  const uint64_t room = static_cast<uint64_t>(limit - offset);
+  size_t want = static_cast<size_t>(std::min<uint64_t>(room, kLFHLen + varHint + 64));
+  std::unique_ptr<uint8_t[]> buf(new uint8_t[want]);
+  if (!preadFully(fd, buf.get(), want, offset)) return UNKNOWN_ERROR;
+
+  ByteReader in(buf.get(), want);
   uint32_t signature = 0;
   in.u32(0, &signature);
   if (signature != kSignature) {
@@ -206,18 +213,18 @@ status_t ZipEntry::LocalFileHeader::read(int fd, off_t offset, off_t limit) {
   in.u16(28, &mExtraFieldLength);
 
   size_t varLen = static_cast<size_t>(mFileNameLength) + mExtraFieldLength;
-  if (static_cast<uint64_t>(limit - offset) < kLFHLen + varLen) return UNKNOWN_ERROR;
-  if (varLen == 0) {
-    mFileName.reset();
-    mExtraField.reset();
-    return NO_ERROR;
+  if (room < kLFHLen + varLen) return UNKNOWN_ERROR;
+  const uint8_t* var = buf.get() + kLFHLen;
+  std::unique_ptr<uint8_t[]> more;
+  if (!in.fits(kLFHLen, varLen)) {
+    more.reset(new uint8_t[varLen]);
+    if (!preadFully(fd, more.get(), varLen, offset + static_cast<off_t>(kLFHLen))) {
+      return UNKNOWN_ERROR;
+    }
+    var = more.get();
   }
-  std::unique_ptr<uint8_t[]> var(new uint8_t[varLen]);
-  if (!preadFully(fd, var.get(), varLen, offset + static_cast<off_t>(kLFHLen))) {
-    return UNKNOWN_ERROR;
-  }
-  mFileName = copyBytes(var.get(), mFileNameLength);
-  mExtraField = copyBytes(var.get() + mFileNameLength, mExtraFieldLength);
+  mFileName = copyBytes(var, mFileNameLength);
+  mExtraField = copyBytes(var + mFileNameLength, mExtraFieldLength);
   return NO_ERROR;
 }
 

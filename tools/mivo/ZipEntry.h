@@ -82,8 +82,9 @@ class ZipEntry {
     Bytes mExtraField;
 
     // Reads the header at file offset `offset` of the descriptor `fd`; every
-    // byte must lie below `limit`.
-    quorvex::status_t read(int fd, off_t offset, off_t limit);
+    // byte must lie below `limit`. `varHint` is the expected length of the
+    // name and extra field together.
+    quorvex::status_t read(int fd, off_t offset, off_t limit, size_t varHint);
     quorvex::status_t write(FILE* fp) const;
     size_t totalLength() const { return kLFHLen + mFileNameLength + mExtraFieldLength; }
   };

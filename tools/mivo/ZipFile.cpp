@@ -101,11 +101,19 @@ status_t copyPartialFpToFp(FILE* dstFp, FILE* srcFp, uint64_t length, uint32_t* 
 
 // Raw-deflates (level 9, no zlib header) the rest of `srcFp`, or `size`
 // bytes of `data` when `srcFp` is null, into `dstFp`; the CRC-32 is that of
-// the input.
-status_t compressFpToFp(FILE* dstFp, FILE* srcFp, const void* data, size_t size, uint32_t* pCRC32) {
-  z_stream zstream = {};
-  int zerr =
-      deflateInit2(&zstream, Z_BEST_COMPRESSION, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
+// the input. `zstream` is set up on first use and reset for every later one,
+// which saves allocating and clearing zlib's state for every entry.
+status_t compressFpToFp(z_stream& zstream, bool& ready, FILE* dstFp, FILE* srcFp, const void* data,
+                        size_t size, uint32_t* pCRC32) {
+  int zerr;
+  if (ready) {
+    zerr = deflateReset(&zstream);
+  } else {
+    zstream = {};
+    zerr =
+        deflateInit2(&zstream, Z_BEST_COMPRESSION, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
+    ready = zerr == Z_OK;
+  }
   if (zerr != Z_OK) {
     if (zerr == Z_VERSION_ERROR) {
       ALOGE("Installed zlib is not compatible with linked version (%s)\n", "1.2.11");
@@ -169,7 +177,6 @@ status_t compressFpToFp(FILE* dstFp, FILE* srcFp, const void* data, size_t size,
     }
   } while (zerr == Z_OK);
 
-  deflateEnd(&zstream);
   if (result == NO_ERROR) *pCRC32 = static_cast<uint32_t>(crc);
   return result;
 }
@@ -213,6 +220,7 @@ std::string_view nameOf(const ZipEntry& entry) { return std::string_view(entry.g
 ZipFile::~ZipFile() {
   if (!mReadOnly && mZipFp != nullptr) flush();
   if (mZipFp != nullptr) fclose(mZipFp);
+  if (mDeflaterReady) deflateEnd(&mDeflater);
 }
 
 status_t ZipFile::open(const char* zipFileName, int flags) {
@@ -484,7 +492,7 @@ status_t ZipFile::addCommon(const char* fileName, const void* data, size_t size,
   } else {
     bool store = compressionMethod != ZipEntry::kCompressDeflated;
     if (!store) {
-      result = compressFpToFp(mZipFp, inputFp.get(), data, size, &crc);
+      result = compressFpToFp(mDeflater, mDeflaterReady, mZipFp, inputFp.get(), data, size, &crc);
       if (result != NO_ERROR) {
         ALOGD("compression failed, storing\n");
         store = true;

@@ -15,6 +15,7 @@
 #pragma once
 
 #include <sys/types.h>
+#include <zlib.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -155,4 +156,8 @@ class ZipFile {
   std::unordered_map<std::string_view, std::vector<ZipEntry*>> mNameIndex;
   size_t mLiveCount = 0;
   uint64_t mLiveDirBytes = 0;  // central records of the live entries
+
+  // One deflate state for every entry this archive compresses.
+  z_stream mDeflater = {};
+  bool mDeflaterReady = false;
 };
