@@ -316,6 +316,8 @@ TEST(DumpTest, CommandErrors) {
   const std::string noManifest = f.dir.file("nomanifest.vix");
   mivo_test::writeFile(noManifest, makeZip({{"assets/a.txt", "a", false}}));
   const std::string missing = f.dir.file("missing.vix");
+  const std::string notZip = f.dir.file("notzip.vix");
+  mivo_test::writeFile(notZip, "this is not an archive");
   struct Case {
     std::vector<std::string> args;
     std::string err;
@@ -332,6 +334,10 @@ TEST(DumpTest, CommandErrors) {
       {{"dump", "-I", missing, "resources", f.pkg},
        "ERROR: included asset path " + missing + " could not be loaded\n"},
       {{"dump", "resources", missing}, "ERROR: dump failed because assets could not be loaded\n"},
+      // A file that is not an archive is not an empty package.
+      {{"dump", "resources", notZip}, "ERROR: dump failed because assets could not be loaded\n"},
+      {{"dump", "-I", notZip, "resources", f.pkg},
+       "ERROR: included asset path " + notZip + " could not be loaded\n"},
       {{"dump", "frobnicate", f.pkg}, "ERROR: unknown dump option 'frobnicate'\n"},
       {{"dump", "badging", f.pkg}, "ERROR: dump badging is not supported yet\n"},
       {{"dump", "permissions", noManifest},
@@ -383,6 +389,7 @@ TEST(DumpTest, CorruptedInputsFailCleanly) {
   struct Damage {
     const char* what;
     std::string package;
+    bool archiveBroken = false;  // every mode must fail
   };
   std::vector<Damage> damages;
   auto withFiles = [&](const std::string& arsc, const std::string& man, const std::string& lay) {
@@ -390,20 +397,20 @@ TEST(DumpTest, CorruptedInputsFailCleanly) {
                     {"resources.arsc", arsc, false},
                     {"res/layout/main.xml", lay, true}});
   };
-  damages.push_back({"empty file", ""});
-  damages.push_back({"not a zip", std::string(200, 'x')});
-  damages.push_back({"zip cut in half", goodZip.substr(0, goodZip.size() / 2)});
-  damages.push_back({"zip without its end record", goodZip.substr(0, goodZip.size() - 22)});
+  damages.push_back({"empty file", "", true});
+  damages.push_back({"not a zip", std::string(200, 'x'), true});
+  damages.push_back({"zip cut in half", goodZip.substr(0, goodZip.size() / 2), true});
+  damages.push_back({"zip without its end record", goodZip.substr(0, goodZip.size() - 22), true});
   {
     std::string z = goodZip;
     // Central directory offset in the end record points past the file.
     put32(z, z.size() - 6, static_cast<uint32_t>(z.size() + 100));
-    damages.push_back({"central directory past end", z});
+    damages.push_back({"central directory past end", z, true});
   }
   {
     std::string z = goodZip;
     put32(z, z.size() - 12, 0x7FFFFFFF);  // central directory size
-    damages.push_back({"central directory size lies", z});
+    damages.push_back({"central directory size lies", z, true});
   }
   damages.push_back(
       {"table cut short", withFiles(table.substr(0, table.size() / 2), manifest, doc)});
@@ -452,9 +459,13 @@ TEST(DumpTest, CorruptedInputsFailCleanly) {
       SCOPED_TRACE(std::string(d.what) + " / " + mode.back());
       auto r = runMivo(args);
       EXPECT_LT(r.status, 128) << r.err;
+      // Sanitizer builds report a bad read and exit with 1: that is a failure too.
+      EXPECT_EQ(std::string::npos, r.err.find("Sanitizer")) << r.err;
+      EXPECT_EQ(std::string::npos, r.err.find("runtime error")) << r.err;
       EXPECT_TRUE(r.status == 0 || r.status == 1) << r.status;
       // A damaged input never passes silently: either the mode did not touch
       // the damaged part, or it said what went wrong.
+      if (d.archiveBroken) EXPECT_EQ(1, r.status) << r.out;
       if (r.status == 1) {
         EXPECT_NE(std::string::npos, r.err.find("ERROR")) << r.err;
       }

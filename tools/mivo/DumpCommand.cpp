@@ -11,8 +11,10 @@
 #include "XMLPrint.h"
 #include "quorvexfw/Asset.h"
 #include "quorvexfw/AssetManager.h"
+#include "quorvexfw/FileType.h"
 #include "quorvexfw/ResTable.h"
 #include "quorvexfw/ResXMLTree.h"
+#include "quorvexfw/ZipFileRO.h"
 #include "utils/Vector.h"
 
 using namespace quorvex;
@@ -79,6 +81,17 @@ struct AssetCloser {
   }
 };
 using AssetPtr = std::unique_ptr<Asset, AssetCloser>;
+
+// The asset manager takes any existing file as a package and would then show
+// a damaged archive as an empty one; a package file must open as an archive.
+bool addPackage(AssetManager& assets, const String8& path, int32_t* cookie) {
+  if (getFileType(path.string()) == kFileTypeRegular) {
+    ZipFileRO* zip = ZipFileRO::open(path.string());
+    if (zip == nullptr) return false;
+    delete zip;
+  }
+  return assets.addAssetPath(path, cookie);
+}
 
 // Loads an opened asset into `tree`; false when its bytes are unreadable or
 // not a valid document.
@@ -325,13 +338,13 @@ int doDump(Bundle* bundle) {
     int32_t assetsCookie = 0;
     const Vector<String8>& includes = bundle->getPackageIncludes();
     for (size_t i = 0; ok && i < includes.size(); i++) {
-      if (!assets.addAssetPath(includes[i], nullptr)) {
+      if (!addPackage(assets, includes[i], nullptr)) {
         fprintf(stderr, "ERROR: included asset path %s could not be loaded\n",
                 includes[i].string());
         ok = false;
       }
     }
-    if (ok && !assets.addAssetPath(String8(filename), &assetsCookie)) {
+    if (ok && !addPackage(assets, String8(filename), &assetsCookie)) {
       fprintf(stderr, "ERROR: dump failed because assets could not be loaded\n");
       ok = false;
     }
