@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "ResFixtureBuilder.h"
+#include "TableFixtureBuilder.h"
 #include "TestSupport.h"
 
 using mivo_test::makeZip;
@@ -422,6 +423,47 @@ TEST_F(ArchiveCommandsTest, DamagedArchivesAreRefused) {
     EXPECT_EQ("ERROR: failed opening Zip archive 'd.zip'\n", rm.err);
     EXPECT_EQ(bytes, readFile(file("d.zip")));
   }
+}
+
+// list -a shows the resource table and manifest with the dump command's
+// printers, after the entries.
+TEST_F(ArchiveCommandsTest, ListWithQuorvexData) {
+  mivo_test::XmlBuilder manifest;
+  manifest
+      .startElement("", "manifest", {mivo_test::stringAttr("", "package", "com.example.list")}, 1)
+      .endElement("", "manifest", 2);
+  write("app.vix",
+        makeZip({{"QuorvexManifest.xml", manifest.build(), true},
+                 {"resources.arsc", mivo_test::makeTable(mivo_test::sampleTableSpec()), false}}));
+  RunResult resources = mivo({"dump", "resources", "app.vix"});
+  RunResult tree = mivo({"dump", "xmltree", "app.vix", "QuorvexManifest.xml"});
+  ASSERT_EQ(0, resources.status) << resources.err;
+  ASSERT_EQ(0, tree.status) << tree.err;
+  ASSERT_NE("", resources.out);
+
+  RunResult list = mivo({"list", "-a", "app.vix"});
+  EXPECT_EQ(0, list.status) << list.err;
+  EXPECT_EQ("QuorvexManifest.xml\nresources.arsc\n\nResource table:\n" + resources.out +
+                "\nQuorvex manifest:\n" + tree.out,
+            list.out);
+  EXPECT_EQ("", list.err);
+
+  // A plain archive: an empty table and no manifest.
+  write("plain.zip", makeZip({{"readme.txt", "hello", false}}));
+  RunResult plain = mivo({"list", "-a", "plain.zip"});
+  EXPECT_EQ(0, plain.status) << plain.err;
+  EXPECT_EQ("readme.txt\n\nResource table:\nPackage Groups (0)\n\nNo QuorvexManifest.xml found.\n",
+            plain.out);
+
+  // The editor accepts junk after the end record; the package reader does not.
+  write("junk.zip", makeZip({{"readme.txt", "hello", false}}) + "junk");
+  RunResult junk = mivo({"list", "-a", "junk.zip"});
+  EXPECT_EQ(1, junk.status);
+  EXPECT_EQ("readme.txt\n", junk.out);
+  // (after the reader's own warnings)
+  const std::string message = "ERROR: list -a failed because assets could not be loaded\n";
+  ASSERT_GE(junk.err.size(), message.size()) << junk.err;
+  EXPECT_EQ(message, junk.err.substr(junk.err.size() - message.size()));
 }
 
 }  // namespace

@@ -12,8 +12,13 @@
 
 #include "Bundle.h"
 #include "Commands.h"
+#include "XMLPrint.h"
 #include "ZipFile.h"
+#include "quorvexfw/Asset.h"
+#include "quorvexfw/AssetManager.h"
 #include "quorvexfw/ResTable.h"
+#include "quorvexfw/ResXMLTree.h"
+#include "quorvexfw/ZipFileRO.h"
 #include "utils/String8.h"
 
 using namespace quorvex;
@@ -47,12 +52,54 @@ int calcPercent(long uncompressedLen, long compressedLen) {
 
 namespace {
 
-// The resource table and manifest of the archive, printed after its entries.
+const char kManifestName[] = "QuorvexManifest.xml";
+
+struct AssetCloser {
+  void operator()(Asset* asset) const {
+    asset->close();
+    delete asset;
+  }
+};
+using AssetPtr = std::unique_ptr<Asset, AssetCloser>;
+
+// The resource table and manifest of the archive, printed after its entries
+// by the same printers as the dump command. Returns the command's result.
 int printQuorvexData(const char* zipFileName) {
-  fprintf(stderr,
-          "ERROR: list -a failed because assets could not be loaded: this build cannot "
-          "read resource tables yet\n");
-  return 1;
+  // The asset manager would take a file its reader cannot open as an empty
+  // package; such an archive has no assets to show.
+  std::unique_ptr<ZipFileRO> reader(ZipFileRO::open(zipFileName));
+  AssetManager assets;
+  int32_t cookie = 0;
+  if (!reader || !assets.addAssetPath(String8(zipFileName), &cookie)) {
+    fprintf(stderr, "ERROR: list -a failed because assets could not be loaded\n");
+    return 1;
+  }
+  reader.reset();
+
+  printf("\nResource table:\n");
+  const ResTable* table = assets.getResources(false);
+  if (table != nullptr) {
+    table->print(false);
+  } else {
+    ResTable().print(false);
+  }
+
+  AssetPtr manifest(assets.openNonAsset(cookie, kManifestName, Asset::ACCESS_BUFFER));
+  if (!manifest) {
+    printf("\nNo %s found.\n", kManifestName);
+    return 0;
+  }
+  printf("\nQuorvex manifest:\n");
+  ResXMLTree tree;
+  const void* data = manifest->getBuffer(true);
+  if (data == nullptr ||
+      tree.setTo(data, static_cast<size_t>(manifest->getLength()), true) != NO_ERROR) {
+    fprintf(stderr, "ERROR: %s is corrupt\n", kManifestName);
+    return 1;
+  }
+  printXMLBlock(&tree);
+  tree.uninit();
+  return 0;
 }
 
 }  // namespace
