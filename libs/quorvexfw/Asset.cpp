@@ -13,6 +13,8 @@
 
 #include <new>
 
+#include <zlib.h>
+
 #include "log/log.h"
 #include "quorvexfw/StreamingZipInflater.h"
 #include "quorvexfw/ZipUtils.h"
@@ -92,6 +94,7 @@ Asset* Asset::createFromCompressedFile(const char* fileName, AccessMode mode) {
     delete asset;
     return nullptr;
   }
+  asset->setExpectedCrc(static_cast<uint32_t>(crc32));
   asset->setAccessMode(mode);
   return asset;
 }
@@ -106,12 +109,14 @@ Asset* Asset::createFromUncompressedMap(FileMap* dataMap, AccessMode mode) {
   return asset;
 }
 
-Asset* Asset::createFromCompressedMap(FileMap* dataMap, size_t uncompressedLen, AccessMode mode) {
+Asset* Asset::createFromCompressedMap(FileMap* dataMap, size_t uncompressedLen, AccessMode mode,
+                                      const uint32_t* expectedCrc) {
   _CompressedAsset* asset = new _CompressedAsset;
   if (asset->openChunk(dataMap, uncompressedLen) != NO_ERROR) {
     delete asset;
     return nullptr;
   }
+  if (expectedCrc != nullptr) asset->setExpectedCrc(*expectedCrc);
   asset->setAccessMode(mode);
   return asset;
 }
@@ -325,7 +330,17 @@ status_t _CompressedAsset::openChunk(FileMap* dataMap, size_t uncompressedLen) {
 
 ssize_t _CompressedAsset::read(void* buf, size_t count) {
   if (mZipInflater != nullptr) {
-    const ssize_t actual = mZipInflater->read(buf, count);
+    ssize_t actual = mZipInflater->read(buf, count);
+    if (actual > 0 && mHasExpectedCrc && mOffset == mStreamCrcEnd) {
+      mStreamCrc = static_cast<uint32_t>(
+          crc32(mStreamCrc, static_cast<const Bytef*>(buf), static_cast<uInt>(actual)));
+      mStreamCrcEnd += actual;
+      if (mStreamCrcEnd == mUncompressedLen && mStreamCrc != mExpectedCrc) {
+        ALOGW("compressed asset is damaged: crc32 %08x, expected %08x\n", mStreamCrc,
+              mExpectedCrc);
+        actual = -1;
+      }
+    }
     if (actual < 0) {
       // The inflater is back at the start: bring it back to our position so
       // that the next read continues where this one failed.
@@ -384,12 +399,17 @@ const void* _CompressedAsset::getBuffer(bool wordAligned) {
   }
 
   bool ok = false;
+  uint32_t crc = 0;
   if (mMap != nullptr) {
     ok = ZipUtils::inflateToBuffer(mMap->getDataPtr(), buf, static_cast<long>(mUncompressedLen),
-                                   static_cast<long>(mCompressedLen));
+                                   static_cast<long>(mCompressedLen), &crc);
   } else if (mFd >= 0 && lseek(mFd, mStart, SEEK_SET) == mStart) {
     ok = ZipUtils::inflateToBuffer(mFd, buf, static_cast<long>(mUncompressedLen),
-                                   static_cast<long>(mCompressedLen));
+                                   static_cast<long>(mCompressedLen), &crc);
+  }
+  if (ok && mHasExpectedCrc && crc != mExpectedCrc) {
+    ALOGW("compressed asset is damaged: crc32 %08x, expected %08x\n", crc, mExpectedCrc);
+    ok = false;
   }
   if (!ok) {
     delete[] buf;

@@ -405,7 +405,7 @@ Asset* AssetManager::openAssetFromZipLocked(const ZipFileRO* pZipFile, const Zip
     }
     pAsset = Asset::createFromUncompressedMap(dataMap, mode);
   } else {
-    pAsset = Asset::createFromCompressedMap(dataMap, uncompressedLen, mode);
+    pAsset = Asset::createFromCompressedMap(dataMap, uncompressedLen, mode, &crc);
   }
   if (pAsset == nullptr) {
     ALOGW("create from segment failed\n");

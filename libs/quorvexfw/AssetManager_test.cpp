@@ -417,3 +417,42 @@ TEST(ZipFileROTest, EntriesNamesAndMaps) {
   std::sort(names.begin(), names.end());
   EXPECT_EQ((std::vector<std::string>{"res/raw/one.txt", "res/raw/two.txt"}), names);
 }
+
+// A deflated entry whose data does not match the CRC-32 its headers record is
+// refused when read, whole or streamed, instead of being handed out damaged.
+TEST(AssetManagerTest, DeflatedEntryWithWrongCrcIsNotHandedOut) {
+  struct Case {
+    size_t size;
+    Asset::AccessMode mode;
+  };
+  for (const Case& c : {Case{3000, Asset::ACCESS_BUFFER}, Case{200000, Asset::ACCESS_STREAMING}}) {
+    SCOPED_TRACE(c.size);
+    TempDir dir;
+    const std::string data = noisy(c.size);
+    std::string z = makeZip({{"bad.bin", data, true}});
+    // The only entry: its local header is at 0 (CRC at 14), its central
+    // directory record follows the data (CRC at 16).
+    z[14] ^= 1;
+    const size_t cd = z.find("PK\x01\x02");
+    ASSERT_NE(std::string::npos, cd);
+    z[cd + 16] ^= 1;
+    const std::string path = dir.file("p.vix");
+    mivo_test::writeFile(path, z);
+    AssetManager am;
+    ASSERT_TRUE(am.addAssetPath(String8(path.c_str()), nullptr));
+
+    std::unique_ptr<Asset> asset(am.openNonAsset("bad.bin", c.mode));
+    ASSERT_NE(nullptr, asset);
+    if (c.mode == Asset::ACCESS_BUFFER) {
+      EXPECT_EQ(nullptr, asset->getBuffer(false));
+      continue;
+    }
+    std::string got(data.size(), '\0');
+    size_t done = 0;
+    ssize_t n = 0;
+    while (done < data.size() && (n = asset->read(got.data() + done, 7000)) > 0) {
+      done += static_cast<size_t>(n);
+    }
+    EXPECT_EQ(-1, n) << "the read that completes the content reports the damage";
+  }
+}

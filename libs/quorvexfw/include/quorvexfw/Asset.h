@@ -60,7 +60,10 @@ class Asset {
   static Asset* createFromCompressedFile(const char* fileName, AccessMode mode);
   // The map variants take ownership of the map, also on failure.
   static Asset* createFromUncompressedMap(FileMap* dataMap, AccessMode mode);
-  static Asset* createFromCompressedMap(FileMap* dataMap, size_t uncompressedLen, AccessMode mode);
+  // `expectedCrc`, when given, is the CRC-32 the inflated data must have;
+  // damaged data then fails to read instead of being handed out.
+  static Asset* createFromCompressedMap(FileMap* dataMap, size_t uncompressedLen, AccessMode mode,
+                                        const uint32_t* expectedCrc = nullptr);
 
  protected:
   Asset() = default;
@@ -118,6 +121,11 @@ class _CompressedAsset : public Asset {
                      size_t compressedLen);
   // Takes ownership of the map.
   status_t openChunk(FileMap* dataMap, size_t uncompressedLen);
+  // The CRC-32 the whole inflated content must have.
+  void setExpectedCrc(uint32_t crc) {
+    mHasExpectedCrc = true;
+    mExpectedCrc = crc;
+  }
 
   ssize_t read(void* buf, size_t count) override;
   off64_t seek(off64_t offset, int whence) override;
@@ -137,6 +145,12 @@ class _CompressedAsset : public Asset {
   int mFd = -1;
   StreamingZipInflater* mZipInflater = nullptr;
   uint8_t* mBuf = nullptr;
+  bool mHasExpectedCrc = false;
+  uint32_t mExpectedCrc = 0;
+  // Streamed reads check the CRC while they run front to back: mStreamCrc
+  // covers [0, mStreamCrcEnd) of the content.
+  uint32_t mStreamCrc = 0;
+  off64_t mStreamCrcEnd = 0;
 };
 
 }  // namespace quorvex
