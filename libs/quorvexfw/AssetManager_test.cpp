@@ -456,3 +456,18 @@ TEST(AssetManagerTest, DeflatedEntryWithWrongCrcIsNotHandedOut) {
     EXPECT_EQ(-1, n) << "the read that completes the content reports the damage";
   }
 }
+
+TEST(AssetManagerTest, EmptyEntriesOpen) {
+  TempDir dir;
+  const std::string path = dir.file("p.vix");
+  mivo_test::writeFile(path, makeZip({{"empty.txt", "", false}, {"empty.z", "", true}}));
+  AssetManager am;
+  ASSERT_TRUE(am.addAssetPath(String8(path.c_str()), nullptr));
+  for (const char* name : {"empty.txt", "empty.z"}) {
+    SCOPED_TRACE(name);
+    std::unique_ptr<Asset> asset(am.openNonAsset(name, Asset::ACCESS_BUFFER));
+    ASSERT_NE(nullptr, asset);
+    EXPECT_EQ(0, asset->getLength());
+    EXPECT_EQ("", assetText(asset.get()));
+  }
+}
