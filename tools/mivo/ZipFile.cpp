@@ -654,7 +654,9 @@ void* ZipFile::uncompress(const ZipEntry* pEntry) const {
   if (fseeko(mZipFp, pEntry->getFileOffset(), SEEK_SET) == 0) {
     switch (pEntry->getCompressionMethod()) {
       case ZipEntry::kCompressStored:
-        ok = unlen == 0 || fread(buf, 1, unlen, mZipFp) == unlen;
+        // Stored data is its own size; anything else would read the bytes
+        // of whatever follows the entry.
+        ok = unlen == clen && (unlen == 0 || fread(buf, 1, unlen, mZipFp) == unlen);
         break;
       case ZipEntry::kCompressDeflated:
         ok = ZipUtils::inflateToBuffer(mZipFp, buf, static_cast<long>(unlen),
