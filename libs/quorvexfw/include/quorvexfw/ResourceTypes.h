@@ -3,6 +3,10 @@
 // resource tables.
 #pragma once
 
+#include "quorvexfw/DynamicRefTable.h"
 #include "quorvexfw/ResChunk.h"
 #include "quorvexfw/ResStringPool.h"
+#include "quorvexfw/ResTable.h"
+#include "quorvexfw/ResTableConfig.h"
+#include "quorvexfw/ResTableFormat.h"
 #include "quorvexfw/ResXMLTree.h"
