@@ -315,6 +315,21 @@ TEST(DumpTest, CommandErrors) {
                                          {"assets/a.txt", "a", false}}));
   const std::string noManifest = f.dir.file("nomanifest.vix");
   mivo_test::writeFile(noManifest, makeZip({{"assets/a.txt", "a", false}}));
+  // Stored entries whose bytes no longer match their CRC-32.
+  const std::string table = mivo_test::makeTable(mivo_test::sampleTableSpec());
+  const std::string layout = layoutBuilder().build();
+  auto damagedEntry = [&](const std::string& name, const std::string& victim) {
+    std::string z = makeZip({{"QuorvexManifest.xml", manifestXml(), false},
+                             {"resources.arsc", table, false},
+                             {"res/layout/main.xml", layout, false}});
+    z[z.find(victim) + victim.size() / 2] ^= 0x20;
+    const std::string path = f.dir.file(name);
+    mivo_test::writeFile(path, z);
+    return path;
+  };
+  const std::string badTable = damagedEntry("badtable.vix", table);
+  const std::string badManifest = damagedEntry("badmanifest.vix", manifestXml());
+  const std::string badLayout = damagedEntry("badlayout.vix", layout);
   const std::string missing = f.dir.file("missing.vix");
   const std::string notZip = f.dir.file("notzip.vix");
   mivo_test::writeFile(notZip, "this is not an archive");
@@ -342,6 +357,11 @@ TEST(DumpTest, CommandErrors) {
       {{"dump", "badging", f.pkg}, "ERROR: dump badging is not supported yet\n"},
       {{"dump", "permissions", noManifest},
        "ERROR: dump failed because no QuorvexManifest.xml found\n"},
+      {{"dump", "resources", badTable},
+       "ERROR: dump failed because the resource table is invalid/corrupt.\n"},
+      {{"dump", "permissions", badManifest}, "ERROR: QuorvexManifest.xml is corrupt\n"},
+      {{"dump", "xmltree", badLayout, "res/layout/main.xml"},
+       "ERROR: Resource res/layout/main.xml is corrupt\n"},
       {{"dump", "strings", rawOnly},
        "ERROR: dump strings failed because the package has no resource table\n"},
   };

@@ -93,6 +93,32 @@ bool addPackage(AssetManager& assets, const String8& path, int32_t* cookie) {
   return assets.addAssetPath(path, cookie);
 }
 
+// Whether the package (archive or directory) holds a file of that name, so
+// that one that cannot be opened is reported as damaged rather than missing.
+bool packageHasFile(const String8& path, const char* name) {
+  if (getFileType(path.string()) == kFileTypeDirectory) {
+    return getFileType(path.appendPathCopy(name).string()) == kFileTypeRegular;
+  }
+  ZipFileRO* zip = ZipFileRO::open(path.string());
+  if (zip == nullptr) return false;
+  ZipEntryRO entry = zip->findEntryByName(name);
+  const bool found = entry != nullptr;
+  if (found) zip->releaseEntry(entry);
+  delete zip;
+  return found;
+}
+
+// The value pool of the table the package with `cookie` contributed, or null
+// when it contributed none.
+const ResStringPool* packageStringPool(const ResTable& res, int32_t cookie) {
+  for (size_t i = 0; i < res.getTableCount(); i++) {
+    if (res.getTableCookie(i) != cookie) continue;
+    const ResStringPool* pool = res.getTableStringBlock(i);
+    return pool != nullptr && pool->getError() != NO_INIT ? pool : nullptr;
+  }
+  return nullptr;
+}
+
 // Loads an opened asset into `tree`; false when its bytes are unreadable or
 // not a valid document.
 bool loadTree(Asset* asset, ResXMLTree* tree) {
@@ -189,6 +215,7 @@ bool dumpPermissions(ResXMLTree& tree) {
 // The body of doDump once the asset manager holds the package; false on failure.
 bool dumpPackage(Bundle* bundle, AssetManager& assets, int32_t assetsCookie) {
   const char* option = bundle->getFileSpecEntry(0);
+  const String8 packagePath(bundle->getFileSpecEntry(1));
 
   assets.setConfiguration(dumpConfiguration());
   const ResTable* table = assets.getResources(false);
@@ -197,6 +224,13 @@ bool dumpPackage(Bundle* bundle, AssetManager& assets, int32_t assetsCookie) {
     return false;
   }
   const ResTable& res = *table;
+  // A table file that could not be read (damaged entry) leaves the package
+  // without a table, which must not pass for a package that has none.
+  if (packageStringPool(res, assetsCookie) == nullptr &&
+      packageHasFile(packagePath, "resources.arsc")) {
+    fprintf(stderr, "ERROR: dump failed because the resource table is invalid/corrupt.\n");
+    return false;
+  }
   const DynamicRefTable* dynamicRefTable = res.getDynamicRefTableForCookie(assetsCookie);
 
   if (strcmp("resources", option) == 0) {
@@ -206,14 +240,8 @@ bool dumpPackage(Bundle* bundle, AssetManager& assets, int32_t assetsCookie) {
   if (strcmp("strings", option) == 0) {
     // The dumped package's own table (not an included one). A package of raw
     // files only has none, and so no value pool.
-    const ResStringPool* pool = nullptr;
-    for (size_t i = 0; i < res.getTableCount(); i++) {
-      if (res.getTableCookie(i) == assetsCookie) {
-        pool = res.getTableStringBlock(i);
-        break;
-      }
-    }
-    if (pool == nullptr || pool->getError() == NO_INIT) {
+    const ResStringPool* pool = packageStringPool(res, assetsCookie);
+    if (pool == nullptr) {
       fprintf(stderr, "ERROR: dump strings failed because the package has no resource table\n");
       return false;
     }
@@ -230,7 +258,11 @@ bool dumpPackage(Bundle* bundle, AssetManager& assets, int32_t assetsCookie) {
       const char* resname = bundle->getFileSpecEntry(i);
       AssetPtr asset(assets.openNonAsset(assetsCookie, resname, Asset::ACCESS_BUFFER));
       if (asset == nullptr) {
-        fprintf(stderr, "ERROR: dump failed because resource %s not found\n", resname);
+        if (packageHasFile(packagePath, resname)) {
+          fprintf(stderr, "ERROR: Resource %s is corrupt\n", resname);
+        } else {
+          fprintf(stderr, "ERROR: dump failed because resource %s not found\n", resname);
+        }
         return false;
       }
       ResXMLTree tree(dynamicRefTable);
@@ -249,7 +281,11 @@ bool dumpPackage(Bundle* bundle, AssetManager& assets, int32_t assetsCookie) {
 
   AssetPtr asset(assets.openNonAsset(assetsCookie, kManifestName, Asset::ACCESS_BUFFER));
   if (asset == nullptr) {
-    fprintf(stderr, "ERROR: dump failed because no %s found\n", kManifestName);
+    if (packageHasFile(packagePath, kManifestName)) {
+      fprintf(stderr, "ERROR: %s is corrupt\n", kManifestName);
+    } else {
+      fprintf(stderr, "ERROR: dump failed because no %s found\n", kManifestName);
+    }
     return false;
   }
   ResXMLTree tree(dynamicRefTable);
