@@ -21,7 +21,7 @@ using mivo_test::typedAttr;
 using mivo_test::XmlBuilder;
 using mivo_test::ZipEntrySpec;
 
-const std::string kNs = "http://schemas.quorvex.com/apk/res/quorvex";
+const std::string kNs = "http://schemas.quorvex.com/vix/res/quorvex";
 const uint32_t kNameAttr = 0x01010003;
 const uint32_t kRequiredAttr = 0x0101028e;
 const uint32_t kMaxSdkAttr = 0x01010271;
@@ -96,7 +96,7 @@ struct Fixture {
 };
 
 const char kLayoutTree[] =
-    "N: quorvex=http://schemas.quorvex.com/apk/res/quorvex\n"
+    "N: quorvex=http://schemas.quorvex.com/vix/res/quorvex\n"
     "   <!-- the root -->\n"
     "  E: LinearLayout (line=2)\n"
     "    A: quorvex:orientation(0x010100c4)=\"vertical\" (Raw: \"vertical\")\n"
@@ -117,7 +117,7 @@ TEST(DumpTest, XmlTreePrintsEveryNode) {
   ASSERT_EQ(0, r.status) << r.err;
   ASSERT_EQ(0u, r.out.find(kLayoutTree)) << r.out;
   EXPECT_NE(std::string::npos,
-            r.out.find("\nN: quorvex=http://schemas.quorvex.com/apk/res/quorvex\n"
+            r.out.find("\nN: quorvex=http://schemas.quorvex.com/vix/res/quorvex\n"
                        "  E: manifest (line=2)\n"
                        "    A: package=\"com.example.app\" (Raw: "
                        "\"com.example.app\")\n"))
@@ -170,7 +170,7 @@ TEST(DumpTest, XmlStringsPrintsTheDocumentPool) {
       "String #1: background\n"
       "String #2: textColor\n"
       "String #3: quorvex\n"
-      "String #4: http://schemas.quorvex.com/apk/res/quorvex\n"
+      "String #4: http://schemas.quorvex.com/vix/res/quorvex\n"
       "String #5: the root\n"
       "String #6: LinearLayout\n"
       "String #7: vertical\n"

@@ -19,7 +19,7 @@ using mivo_test::XmlBuilder;
 
 namespace {
 
-const std::string kNs = "http://schemas.quorvex.com/apk/res/quorvex";
+const std::string kNs = "http://schemas.quorvex.com/vix/res/quorvex";
 
 // Takes the length by pointer: it is read only after the accessor has set it.
 std::string str(const char16_t* s, const size_t* len) {
