@@ -164,7 +164,9 @@ TEST(RefBaseTest, LastReleaseRacingWithPromotion) {
       threads.emplace_back([weak] {
         for (int i = 0; i < 50; ++i) {
           sp<Tracked> p = weak.promote();
-          if (p != nullptr) EXPECT_GT(p->getStrongCount(), 0);
+          if (p != nullptr) {
+            EXPECT_GT(p->getStrongCount(), 0);
+          }
         }
       });
     }

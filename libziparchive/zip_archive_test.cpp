@@ -358,7 +358,9 @@ TEST(ZipArchiveTest, EveryTruncationAndByteFlipFailsCleanly) {
     for (const ZipEntrySpec& e : entries) {
       int32_t result;
       const std::string out = extract(a.handle, e.name, &result);
-      if (result == 0) EXPECT_EQ(e.data, out) << "flip at " << at << " in " << e.name;
+      if (result == 0) {
+        EXPECT_EQ(e.data, out) << "flip at " << at << " in " << e.name;
+      }
     }
   }
 }
@@ -414,7 +416,9 @@ TEST(ZipArchiveTest, ReadsArchivesFromExternalTools) {
     }
     za::EndIteration(cookie);
     EXPECT_EQ(2, files);
-    if (path == dir.file("py.zip")) EXPECT_TRUE(sawDescriptor);
+    if (path == dir.file("py.zip")) {
+      EXPECT_TRUE(sawDescriptor);
+    }
     za::CloseArchive(handle);
   }
 }

@@ -485,7 +485,9 @@ TEST(DumpTest, CorruptedInputsFailCleanly) {
       EXPECT_TRUE(r.status == 0 || r.status == 1) << r.status;
       // A damaged input never passes silently: either the mode did not touch
       // the damaged part, or it said what went wrong.
-      if (d.archiveBroken) EXPECT_EQ(1, r.status) << r.out;
+      if (d.archiveBroken) {
+        EXPECT_EQ(1, r.status) << r.out;
+      }
       if (r.status == 1) {
         EXPECT_NE(std::string::npos, r.err.find("ERROR")) << r.err;
       }

@@ -250,7 +250,9 @@ TEST(ResTableTest, NamesAndIdentifiers) {
           c.package ? package.string() : nullptr, package.size(), &flags);
       testing::internal::GetCapturedStderr();
       EXPECT_EQ(c.id, id);
-      if (id != 0) EXPECT_EQ(c.flags, flags);
+      if (id != 0) {
+        EXPECT_EQ(c.flags, flags);
+      }
     }
 
     ResTable::resource_name rn;
@@ -667,7 +669,9 @@ TEST(ResTableTest, CorruptedTables) {
     std::string log = testing::internal::GetCapturedStderr();
     EXPECT_EQ(c.expected, err);
     EXPECT_EQ(err, table.getError());
-    if (*c.message) EXPECT_NE(std::string::npos, log.find(c.message)) << log;
+    if (*c.message) {
+      EXPECT_NE(std::string::npos, log.find(c.message)) << log;
+    }
   }
 }
 

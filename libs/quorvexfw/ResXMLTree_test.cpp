@@ -346,7 +346,9 @@ TEST(ResXMLTreeTest, RejectsCorruptedDocuments) {
     }
     log = testing::internal::GetCapturedStderr();
     EXPECT_EQ(c.loadError, err);
-    if (c.loadError != NO_ERROR) EXPECT_EQ(ResXMLParser::BAD_DOCUMENT, tree.next());
+    if (c.loadError != NO_ERROR) {
+      EXPECT_EQ(ResXMLParser::BAD_DOCUMENT, tree.next());
+    }
     EXPECT_NE(std::string::npos, log.find(c.message)) << log;
     walkEverything(tree);
   }

@@ -264,7 +264,9 @@ TEST_F(ZipFileTest, ValidatesEndRecordAndDirectory) {
         }
       }
       // A refused archive is never written to, not even by the destructor.
-      if (c.expected != NO_ERROR) EXPECT_EQ(c.make(), readFile(path("bad.zip"))) << c.name;
+      if (c.expected != NO_ERROR) {
+        EXPECT_EQ(c.make(), readFile(path("bad.zip"))) << c.name;
+      }
     }
   }
 }
