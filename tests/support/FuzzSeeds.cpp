@@ -1,0 +1,284 @@
+#include "FuzzSeeds.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "ResFixtureBuilder.h"
+#include "TableFixtureBuilder.h"
+
+namespace mivo_test {
+
+namespace {
+
+const char kNs[] = "http://schemas.quorvex.com/vix/res/quorvex";
+
+std::vector<FuzzSeed> poolSeeds() {
+  std::vector<FuzzSeed> seeds;
+  const std::vector<std::string> plain = {"",
+                                          "a",
+                                          "hello",
+                                          "res/layout/main.xml",
+                                          "caf\xc3\xa9",
+                                          "\xe4\xb8\xad\xe6\x96\x87",
+                                          "\xf0\x9f\x98\x80 smile"};
+  for (bool utf8 : {false, true}) {
+    const std::string suffix = utf8 ? "_utf8" : "_utf16";
+    StringPoolSpec spec;
+    spec.utf8 = utf8;
+    spec.strings = plain;
+    seeds.emplace_back("plain" + suffix, makeStringPool(spec));
+
+    // Lengths past 127 take the two-byte form in UTF-8 pools.
+    StringPoolSpec longSpec;
+    longSpec.utf8 = utf8;
+    longSpec.strings = {std::string(200, 'x'), std::string(300, 'y'), "z"};
+    seeds.emplace_back("long" + suffix, makeStringPool(longSpec));
+
+    StringPoolSpec styled;
+    styled.utf8 = utf8;
+    styled.strings = {"Bold and italic", "plain", "b", "i"};
+    styled.styles = {{{2, 0, 3}, {3, 9, 14}}, {}};
+    seeds.emplace_back("styled" + suffix, makeStringPool(styled));
+
+    StringPoolSpec sorted;
+    sorted.utf8 = utf8;
+    sorted.sorted = true;
+    sorted.strings = {"alpha", "beta", "delta", "gamma"};
+    seeds.emplace_back("sorted" + suffix, makeStringPool(sorted));
+  }
+  seeds.emplace_back("empty", makeStringPool(StringPoolSpec{}));
+  return seeds;
+}
+
+std::string manifestXml(bool utf8) {
+  XmlBuilder xml(utf8);
+  xml.startNamespace("quorvex", kNs)
+      .startElement("", "manifest",
+                    {stringAttr("", "package", "com.example.app"),
+                     typedAttr(kNs, "versionCode", kTypeIntDec, 7, 0x0101021b),
+                     stringAttr(kNs, "versionName", "1.0", 0x0101021c)},
+                    2, "the application")
+      .startElement("", "uses-permission",
+                    {stringAttr(kNs, "name", "quorvex.permission.INTERNET", 0x01010003)}, 3)
+      .endElement("", "uses-permission", 3)
+      .startElement("", "application",
+                    {typedAttr(kNs, "label", kTypeReference, 0x7f010000, 0x01010001),
+                     typedAttr(kNs, "debuggable", kTypeIntBoolean, 0xFFFFFFFF, 0x0101000f)},
+                    4)
+      .startElement("", "activity",
+                    {stringAttr(kNs, "name", ".Main", 0x01010003),
+                     typedAttr(kNs, "theme", kTypeReference, 0x7f050001, 0x01010000)},
+                    5)
+      .endElement("", "activity", 6)
+      .endElement("", "application", 7)
+      .endElement("", "manifest", 8)
+      .endNamespace("quorvex", kNs, 8);
+  return xml.build();
+}
+
+std::vector<FuzzSeed> xmlSeeds() {
+  std::vector<FuzzSeed> seeds;
+  seeds.emplace_back("manifest_utf16", manifestXml(false));
+  seeds.emplace_back("manifest_utf8", manifestXml(true));
+
+  // Every typed value form, the id/class/style attributes and text.
+  XmlBuilder layout;
+  layout.startNamespace("quorvex", kNs)
+      .startElement("", "LinearLayout",
+                    {stringAttr("", "id", "@+id/root"), stringAttr("", "class", "Widget"),
+                     stringAttr("", "style", "@style/Base"),
+                     typedAttr(kNs, "ref", kTypeReference, 0x7f020000, 0x01010010),
+                     typedAttr(kNs, "attr", kTypeAttribute, 0x01010011, 0x01010011),
+                     typedAttr(kNs, "alpha", kTypeFloat, 0x3f000000, 0x01010012),
+                     typedAttr(kNs, "width", kTypeDimension, 0x1001, 0x01010013),
+                     typedAttr(kNs, "pivot", kTypeFraction, 0x3200, 0x01010014),
+                     typedAttr(kNs, "lib", kTypeDynamicReference, 0x02010000, 0x01010015),
+                     typedAttr(kNs, "mask", kTypeIntHex, 0xff, 0x01010016),
+                     typedAttr(kNs, "color", kTypeColorArgb8, 0xff336699, 0x01010017, "#336699"),
+                     typedAttr("", "empty", kTypeNull, 0)},
+                    1, "root")
+      .text("Hello \"world\"\n", 2)
+      .startElement("", "TextView", {stringAttr("", "text", "caf\xc3\xa9")}, 3)
+      .endElement("", "TextView", 3)
+      .endElement("", "LinearLayout", 4)
+      .endNamespace("quorvex", kNs, 4);
+  seeds.emplace_back("layout", layout.build());
+
+  XmlBuilder bare(true);
+  bare.startElement("", "resources").text("text only").endElement("", "resources");
+  seeds.emplace_back("no_namespace_utf8", bare.build());
+  return seeds;
+}
+
+// A platform table (package 0x01) with attributes and a style, for pairing
+// with an application table that refers to it.
+TableSpec platformSpec() {
+  PackageSpec pkg;
+  pkg.id = 0x01;
+  pkg.name = "quorvex";
+  pkg.types.push_back(
+      TypeSpec{"attr",
+               {0x40000000, 0x40000000, 0x40000000, 0x40000000},
+               {TypeChunkSpec{{},
+                              {bag("theme", 0, {{0x01000000, intValue(0x10, 1)}}),
+                               bag("label", 0, {{0x01000000, intValue(0x10, 4)}}),
+                               bag("name", 0, {{0x01000000, intValue(0x10, 4)}}),
+                               bag("color", 0, {{0x01000000, intValue(0x10, 8)}})}}}});
+  pkg.types.push_back(
+      TypeSpec{"style",
+               {0x40000000},
+               {TypeChunkSpec{{}, {bag("Theme", 0, {{0x01010000, refValue(0x01010002)}})}}}});
+  TableSpec spec;
+  spec.packages.push_back(pkg);
+  return spec;
+}
+
+// A shared library (package id 0) and an application built against it.
+std::string libraryTable() {
+  PackageSpec lib;
+  lib.id = 0x00;
+  lib.name = "com.example.lib";
+  lib.types.push_back(
+      TypeSpec{"string", {0}, {TypeChunkSpec{{}, {simple("lib_name", strValue("Library"))}}}});
+  lib.types.push_back(TypeSpec{
+      "style",
+      {0},
+      {TypeChunkSpec{
+          {}, {bag("LibStyle", 0, {{0x00010000, intValue(kTypeDynamicReference, 0x00010000)}})}}}});
+  lib.libraries.push_back({0x00, "com.example.lib"});
+  TableSpec spec;
+  spec.packages.push_back(lib);
+  return makeTable(spec);
+}
+
+std::string appAgainstLibrary() {
+  PackageSpec app;
+  app.types.push_back(TypeSpec{
+      "string",
+      {0},
+      {TypeChunkSpec{{}, {simple("uses_lib", intValue(kTypeDynamicReference, 0x02010000))}}}});
+  app.libraries.push_back({0x02, "com.example.lib"});
+  TableSpec spec;
+  spec.packages.push_back(app);
+  return makeTable(spec);
+}
+
+std::vector<FuzzSeed> tableSeeds() {
+  std::vector<FuzzSeed> seeds;
+  seeds.emplace_back("sample_utf16", makeTable(sampleTableSpec(false)));
+  seeds.emplace_back("sample_utf8", makeTable(sampleTableSpec(true)));
+  const std::string platform = makeTable(platformSpec());
+  seeds.emplace_back("platform", platform);
+  // Two tables back to back: the targets add the second after the first.
+  seeds.emplace_back("platform_then_app", platform + makeTable(sampleTableSpec(false)));
+  seeds.emplace_back("library", libraryTable());
+  seeds.emplace_back("library_then_app", libraryTable() + appAgainstLibrary());
+
+  TableSpec sparse = sampleTableSpec(true);
+  for (TypeSpec& type : sparse.packages[0].types) {
+    for (TypeChunkSpec& chunk : type.configs) chunk.sparse = true;
+  }
+  seeds.emplace_back("sparse", makeTable(sparse));
+
+  TableSpec twoPackages = sampleTableSpec(false);
+  PackageSpec second = twoPackages.packages[0];
+  second.id = 0x7e;
+  second.name = "com.example.other";
+  twoPackages.packages.push_back(second);
+  seeds.emplace_back("two_packages", makeTable(twoPackages));
+  return seeds;
+}
+
+std::vector<FuzzSeed> zipSeeds() {
+  std::vector<FuzzSeed> seeds;
+  // More than one 64 KiB output chunk of the streaming inflater.
+  const std::string big = std::string(70000, 'a') + "end";
+  seeds.emplace_back("package", makeZip({{"QuorvexManifest.xml", manifestXml(false), true},
+                                         {"resources.arsc", makeTable(sampleTableSpec(false))},
+                                         {"res/layout/main.xml", manifestXml(true), true},
+                                         {"assets/big.txt", big, true},
+                                         {"res/raw/empty", ""}}));
+  seeds.emplace_back("stored", makeZip({{"a.txt", "hello"}, {"dir/b.txt", "world"}}));
+  seeds.emplace_back("deflated", makeZip({{"text", std::string(300, 'q') + "end", true}}));
+  seeds.emplace_back("directories", makeZip({{"res/", ""}, {"res/a/", ""}, {"res/a/b.txt", "b"}}));
+  seeds.emplace_back("empty", makeZip({}));
+  return seeds;
+}
+
+std::vector<FuzzSeed> configSeeds() {
+  std::vector<FuzzSeed> seeds;
+  ConfigSpec frCA;
+  frCA.language = "fr";
+  frCA.region = "CA";
+  ConfigSpec hdpiLand;
+  hdpiLand.density = 240;
+  hdpiLand.orientation = 2;
+  hdpiLand.sdkVersion = 21;
+  ConfigSpec wide;
+  wide.smallestScreenWidthDp = 600;
+  wide.screenWidthDp = 720;
+  wide.screenHeightDp = 1024;
+  wide.uiMode = 0x21;
+  wide.screenLayout = 0x42;
+  ConfigSpec shortRecord = frCA;
+  shortRecord.size = 28;
+  const std::string any = makeConfig(ConfigSpec{});
+  // Two 64-byte records side by side; the reader takes the first 64 bytes as
+  // one record and the rest as the other.
+  seeds.emplace_back("locale_density", makeConfig(frCA) + makeConfig(hdpiLand));
+  seeds.emplace_back("screen_any", makeConfig(wide) + any);
+  std::string shortPair = makeConfig(shortRecord);
+  shortPair.resize(64, '\0');
+  seeds.emplace_back("short_record", shortPair + makeConfig(wide));
+  // Shorter inputs are locale tags.
+  const char* tags[] = {"en-US",           "fr-CA",  "b+sr+Latn", "zh-Hant-TW",
+                        "de-DE-u-nu-latn", "es-419", "und",       "ja"};
+  int n = 0;
+  for (const char* tag : tags) seeds.emplace_back("tag" + std::to_string(n++), tag);
+  return seeds;
+}
+
+}  // namespace
+
+const std::vector<std::string>& fuzzSeedKinds() {
+  static const std::vector<std::string> kinds = {"zip", "pool", "xml", "table", "config"};
+  return kinds;
+}
+
+std::vector<FuzzSeed> fuzzSeeds(const std::string& kind) {
+  if (kind == "zip") return zipSeeds();
+  if (kind == "pool") return poolSeeds();
+  if (kind == "xml") return xmlSeeds();
+  if (kind == "table") return tableSeeds();
+  if (kind == "config") return configSeeds();
+  return {};
+}
+
+bool writeFuzzSeeds(const std::string& dir) {
+  namespace fs = std::filesystem;
+  for (const std::string& kind : fuzzSeedKinds()) {
+    const fs::path kindDir = fs::path(dir) / kind;
+    std::error_code ec;
+    fs::create_directories(kindDir, ec);
+    for (const FuzzSeed& seed : fuzzSeeds(kind)) {
+      const fs::path file = kindDir / seed.first;
+      std::ofstream out(file, std::ios::binary | std::ios::trunc);
+      out.write(seed.second.data(), static_cast<std::streamsize>(seed.second.size()));
+      if (!out) {
+        std::fprintf(stderr, "cannot write seed %s\n", file.c_str());
+        return false;
+      }
+    }
+  }
+  return true;
+}
+
+void writeFuzzSeedsIfAsked() {
+  const char* dir = std::getenv("MIVO_FUZZ_WRITE_SEEDS");
+  if (dir == nullptr || *dir == '\0') return;
+  std::exit(writeFuzzSeeds(dir) ? 0 : 1);
+}
+
+}  // namespace mivo_test

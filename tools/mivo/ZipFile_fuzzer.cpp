@@ -1,0 +1,83 @@
+// Opens outside bytes with the archive editor, as the list, add and remove
+// commands do: reads the central directory, looks at and extracts every
+// entry, then removes one entry and rewrites the archive. An archive the
+// editor says it rewrote must open again.
+#include <stdint.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstddef>
+#include <string>
+
+#include "FuzzSeeds.h"
+#include "ZipEntry.h"
+#include "ZipFile.h"
+
+using quorvex::NO_ERROR;
+
+namespace {
+
+// Entries claiming more than this are not extracted: the target must not
+// exhaust memory on a lying size.
+constexpr uint32_t kMaxExtract = 1u << 20;
+
+int gFd = -1;
+std::string gPath;
+
+bool load(const uint8_t* data, size_t size) {
+  return ftruncate(gFd, 0) == 0 && pwrite(gFd, data, size, 0) == static_cast<ssize_t>(size);
+}
+
+void readAll(ZipFile& zip) {
+  for (int i = 0; i < zip.getNumEntries(); ++i) {
+    ZipEntry* entry = zip.getEntryByIndex(i);
+    if (entry == nullptr) continue;
+    const char* name = entry->getFileName();
+    zip.getEntryByName(name);
+    entry->getModWhen();
+    entry->getFileOffset();
+    if (entry->getUncompressedLen() <= kMaxExtract) free(zip.uncompress(entry));
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  mivo_test::writeFuzzSeedsIfAsked();
+  gFd = memfd_create("edited.zip", 0);
+  if (gFd < 0) {
+    perror("memfd_create");
+    abort();
+  }
+  gPath = "/proc/self/fd/" + std::to_string(gFd);
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (!load(data, size)) return 0;
+  {
+    ZipFile zip;
+    if (zip.open(gPath.c_str(), ZipFile::kOpenReadOnly) != NO_ERROR) return 0;
+    readAll(zip);
+  }
+
+  bool rewritten = false;
+  {
+    ZipFile zip;
+    if (zip.open(gPath.c_str(), ZipFile::kOpenReadWrite) != NO_ERROR) abort();  // opened above
+    if (zip.getNumEntries() > 0 && zip.remove(zip.getEntryByIndex(0)) == NO_ERROR) {
+      rewritten = zip.flush() == NO_ERROR;
+    }
+  }
+  if (rewritten) {
+    ZipFile zip;
+    if (zip.open(gPath.c_str(), ZipFile::kOpenReadOnly) != NO_ERROR) {
+      fprintf(stderr, "archive rewritten after a removal no longer opens\n");
+      abort();
+    }
+    readAll(zip);
+  }
+  return 0;
+}
