@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cstddef>
 #include <cstdio>
 #include <cstring>
 
@@ -87,23 +86,11 @@ enum { NO_KEY, EXPECT_KEY, IGNORE_KEY, NUMBERING_SYSTEM };
 
 // ---- Reading and copying ------------------------------------------------
 
-namespace {
-
-// Takes a stored record's 64 bytes as they are, except the flag byte: any
-// non-zero value read from a file means true, and a bool must hold 0 or 1.
-void setFromRecordBytes(ResTable_config* config, uint8_t (&bytes)[sizeof(ResTable_config)]) {
-  uint8_t& computed = bytes[offsetof(ResTable_config, localeScriptWasComputed)];
-  computed = computed != 0 ? 1 : 0;
-  memcpy(static_cast<void*>(config), bytes, sizeof(ResTable_config));
-}
-
-}  // namespace
-
 void ResTable_config::copyFromDeviceNoSwap(const ResTable_config& o) {
   const size_t n = std::min<size_t>(o.size, sizeof(ResTable_config));
   uint8_t bytes[sizeof(ResTable_config)] = {};
   memcpy(bytes, &o, n);
-  setFromRecordBytes(this, bytes);
+  memcpy(static_cast<void*>(this), bytes, sizeof(ResTable_config));
 }
 
 void ResTable_config::copyFromDtoH(const ResTable_config& o) {
@@ -116,7 +103,7 @@ bool ResTable_config::copyFromDtoH(const quorvex::base::ByteReader& bytes) {
   if (!bytes.u32(0, &storedSize) || storedSize > bytes.size()) return false;
   uint8_t record[sizeof(ResTable_config)] = {};
   bytes.copy(0, record, std::min<size_t>(storedSize, sizeof(ResTable_config)));
-  setFromRecordBytes(this, record);
+  memcpy(static_cast<void*>(this), record, sizeof(ResTable_config));
   size = sizeof(ResTable_config);
   return true;
 }

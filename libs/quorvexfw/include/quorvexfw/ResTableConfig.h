@@ -117,8 +117,10 @@ struct ResTable_config {
     uint32_t screenConfig2;
   };
 
-  // The script was derived from language and region, not given.
-  bool localeScriptWasComputed;
+  // The script was derived from language and region, not given. A byte
+  // rather than a bool: records are copied from files as they are, and a
+  // stored byte may hold any value (non-zero means true).
+  uint8_t localeScriptWasComputed;
   // Lower-case numbering system, zero-padded.
   char localeNumberingSystem[8];
   uint8_t localePad[3];
