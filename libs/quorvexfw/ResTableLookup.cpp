@@ -194,9 +194,11 @@ ssize_t ResTable::getResource(uint32_t resID, Res_value* outValue, bool mayBeBag
     return BAD_VALUE;
   }
 
-  const Res_value* value = reinterpret_cast<const Res_value*>(
-      reinterpret_cast<const uint8_t*>(entry.entry) + entry.entry->size);
-  outValue->copyFrom_dtoh(*value);
+  // The value follows the entry header, whose stored size need not be a
+  // multiple of 4: copy it out rather than reading it in place.
+  Res_value value;
+  memcpy(&value, reinterpret_cast<const uint8_t*>(entry.entry) + entry.entry->size, sizeof(value));
+  outValue->copyFrom_dtoh(value);
   if (grp->dynamicRefTable.lookupResourceValue(outValue) != NO_ERROR) {
     ALOGW("Failed to resolve referenced package: 0x%08x", outValue->data);
     return BAD_VALUE;
