@@ -1,0 +1,61 @@
+// Runs the dump and verbose list commands on outside bytes taken as a
+// package file, with every report: the resource table with values, its
+// strings and configurations, the manifest's tree, strings, permissions and
+// badging. This is what a user does with a package from anywhere.
+#include <stdint.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstddef>
+#include <string>
+
+#include "Bundle.h"
+#include "Commands.h"
+#include "FuzzSeeds.h"
+
+namespace {
+
+int gFd = -1;
+std::string gPath;
+
+int run(int (*command)(Bundle*), const char* option, const char* entry, bool values) {
+  Bundle bundle;
+  bundle.setValues(values);
+  bundle.setVerbose(true);
+  bundle.setQuorvexList(true);
+  char* argv[3];
+  int argc = 0;
+  if (option != nullptr) argv[argc++] = const_cast<char*>(option);
+  argv[argc++] = const_cast<char*>(gPath.c_str());
+  if (entry != nullptr) argv[argc++] = const_cast<char*>(entry);
+  bundle.setFileSpec(argv, argc);
+  return command(&bundle);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  mivo_test::writeFuzzSeedsIfAsked();
+  gFd = memfd_create("package.vix", 0);
+  if (gFd < 0) {
+    perror("memfd_create");
+    abort();
+  }
+  gPath = "/proc/self/fd/" + std::to_string(gFd);
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (ftruncate(gFd, 0) != 0 || pwrite(gFd, data, size, 0) != static_cast<ssize_t>(size)) return 0;
+  run(doDump, "resources", nullptr, true);
+  run(doDump, "strings", nullptr, false);
+  run(doDump, "configurations", nullptr, false);
+  run(doDump, "xmltree", "QuorvexManifest.xml", false);
+  run(doDump, "xmlstrings", "QuorvexManifest.xml", false);
+  run(doDump, "permissions", nullptr, false);
+  run(doDump, "badging", nullptr, false);
+  run(doList, nullptr, nullptr, false);
+  return 0;
+}
