@@ -217,7 +217,7 @@ const char* ResXMLParser::getAttributeNamespace8(size_t idx, size_t* outLen) con
 
 int32_t ResXMLParser::getAttributeNameID(size_t idx) const {
   ResXMLTree_attribute attr;
-  return readAttribute(idx, &attr) ? static_cast<int32_t>(attr.name.index) : -2;
+  return readAttribute(idx, &attr) ? static_cast<int32_t>(attr.name.index) : -1;
 }
 
 const char16_t* ResXMLParser::getAttributeName(size_t idx, size_t* outLen) const {

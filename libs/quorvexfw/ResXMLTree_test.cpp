@@ -123,7 +123,7 @@ TEST(ResXMLTreeTest, WalksEventsAndReadsNodes) {
     EXPECT_EQ(42u, value.data);
     EXPECT_EQ(8u, value.size);
     EXPECT_EQ(BAD_TYPE, tree.getAttributeValue(5, &value));
-    EXPECT_EQ(-2, tree.getAttributeNameID(5));
+    EXPECT_EQ(-1, tree.getAttributeNameID(5));
     EXPECT_EQ(-2, tree.getAttributeNamespaceID(5));
     EXPECT_EQ(Res_value::TYPE_NULL, tree.getAttributeDataType(5));
     EXPECT_EQ(2, tree.indexOfID());

@@ -150,8 +150,8 @@ class ResXMLParser {
   int32_t getElementNameID() const;
   const char16_t* getElementName(size_t* outLen) const;
 
-  // START_TAG attributes, idx below getAttributeCount(). The ID forms of
-  // namespace and name give -2 on a wrong event or index.
+  // START_TAG attributes, idx below getAttributeCount(). The namespace ID
+  // gives -2 on a wrong event or index, the other ID forms -1.
   size_t getAttributeCount() const;
   int32_t getAttributeNamespaceID(size_t idx) const;
   const char16_t* getAttributeNamespace(size_t idx, size_t* outLen) const;
