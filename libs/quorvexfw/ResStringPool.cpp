@@ -116,11 +116,12 @@ status_t ResStringPool::setTo(const void* data, size_t size, bool copyData) {
   const size_t charSize = utf8 ? 1 : 2;
 
   if (stringCount != 0) {
-    // Everything the reader touches must lie inside the chunk.
+    // Everything the reader touches must lie inside the chunk. The message
+    // names the data size when the offsets run past the data, else the chunk's.
     if (!base::arrayFits(mSize, headerSize, stringCount, sizeof(uint32_t))) {
       const uint64_t end = headerSize + static_cast<uint64_t>(stringCount) * 4;
       ALOGW("Bad string block: entry of %d items extends past data size %d\n",
-            static_cast<int>(end), static_cast<int>(mSize));
+            static_cast<int>(end), static_cast<int>(end > size ? size : mSize));
       return (mError = BAD_TYPE);
     }
     const size_t stringsStart = mHeader->stringsStart;
@@ -175,7 +176,7 @@ status_t ResStringPool::setTo(const void* data, size_t size, bool copyData) {
         stringCount + styleCount < stringCount) {
       const uint64_t end = headerSize + (static_cast<uint64_t>(stringCount) + styleCount) * 4;
       ALOGW("Bad string block: entry of %d styles extends past data size %d\n",
-            static_cast<int>(end), static_cast<int>(mSize));
+            static_cast<int>(end), static_cast<int>(end > size ? size : mSize));
       return (mError = BAD_TYPE);
     }
     const size_t stylesStart = mHeader->stylesStart;

@@ -212,8 +212,10 @@ TEST(ResStringPoolTest, EmptyAndUninitialisedPools) {
 TEST(ResStringPoolTest, RejectsCorruptedPools) {
   const std::string good =
       makeStringPool(StringPoolSpec{{"Hello world", "b", "x"}, {{{1, 0, 4}}, {}}, false, false});
-  // Layout: header 28, 3 string offsets, 2 style offsets -> strings at 48.
+  // Layout: header 28, 3 string offsets, 2 style offsets -> strings at 48;
+  // 116 bytes in all.
   ASSERT_EQ(48u, mivo_test::get32(good, 20));
+  ASSERT_EQ(116u, good.size());
   const uint32_t stylesStart = mivo_test::get32(good, 24);
   struct Case {
     const char* what;
@@ -244,6 +246,9 @@ TEST(ResStringPoolTest, RejectsCorruptedPools) {
       {"size not aligned", patched32(4, static_cast<uint32_t>(good.size() - 2)),
        "is not on an integer boundary"},
       {"string count past data", patched32(8, 0x40000000), "Bad string block: entry of"},
+      // The end of the offsets (28 + 100 * 4) and the size of the data given.
+      {"string count past data by a little", patched32(8, 100),
+       "Bad string block: entry of 428 items extends past data size 116\n"},
       {"string count overflowing", patched32(8, 0xFFFFFFFF), "Bad string block: entry of"},
       {"strings after end", patched32(20, static_cast<uint32_t>(good.size())),
        "Bad string block: string pool starts at"},
@@ -253,6 +258,8 @@ TEST(ResStringPoolTest, RejectsCorruptedPools) {
       {"styles before strings", patched32(24, 40), "before strings at"},
       {"styles where strings start", patched32(24, 48), "before strings at"},
       {"style count past data", patched32(12, 0x3FFFFFFF), "Bad string block: entry of"},
+      {"style count past data by a little", patched32(12, 100),
+       "Bad string block: entry of 440 styles extends past data size 116\n"},
       {"last string not terminated", notTerminated,
        "Bad string block: last string is not 0-terminated"},
       {"style area not ended by three words", styleNotEnded,
