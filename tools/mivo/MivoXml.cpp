@@ -117,10 +117,8 @@ int32_t MivoXml::getResolvedIntegerAttribute(const ResTable& table, const ResXML
     setError(outError, "could not find attribute at index");
     return defValue;
   }
-  if (value.dataType == Res_value::TYPE_REFERENCE && table.resolveReference(&value, 0) < 0) {
-    setError(outError, "attribute value reference does not exist");
-    return defValue;
-  }
+  // A reference that does not resolve stays a reference, which is no integer.
+  if (value.dataType == Res_value::TYPE_REFERENCE) table.resolveReference(&value, 0);
   if (!isIntegerType(value.dataType)) {
     setError(outError, "attribute is not an integer value");
     return defValue;
@@ -141,9 +139,7 @@ void MivoXml::getResolvedResourceAttribute(const ResTable& table, const ResXMLTr
     setError(outError, "error getting resolved resource attribute");
     return;
   }
-  if (value.dataType == Res_value::TYPE_REFERENCE && table.resolveReference(&value, 0) < 0) {
-    setError(outError, "error getting resolved resource attribute");
-    return;
-  }
+  // A reference that does not resolve is handed back as it is.
+  if (value.dataType == Res_value::TYPE_REFERENCE) table.resolveReference(&value, 0);
   *outValue = value;
 }
