@@ -694,7 +694,7 @@ int32_t Inflate(const Reader& reader, uint64_t compressedLength, uint64_t uncomp
   int zerr = inflateInit2(&zstream, -MAX_WBITS);
   if (zerr != Z_OK) {
     if (zerr == Z_VERSION_ERROR) {
-      ALOGE("Installed zlib is not compatible with linked version (%s)", ZLIB_VERSION);
+      ALOGE("Installed zlib is not compatible with linked version (%s)", "1.2.11");
     } else {
       ALOGW("Call to inflateInit2 failed (zerr=%d)", zerr);
     }
@@ -768,8 +768,9 @@ int32_t ExtractToWriter(ZipArchiveHandle archive, ZipEntry* entry, Writer* write
     result = Inflate(ArchiveReader(archive, entry->offset), entry->compressed_length,
                      entry->uncompressed_length, &crcWriter, nullptr);
   } else {
+    // No code of its own: callers only learn that the entry could not be had.
     ALOGW("Zip: unsupported compression method %u", entry->method);
-    result = kInvalidFile;
+    result = -1;
   }
   if (result == 0 && entry->has_data_descriptor) {
     result = validateDataDescriptor(archive, entry);

@@ -255,6 +255,12 @@ TEST(ZipArchiveTest, RejectsCorruptedArchives) {
          put32(z, cdOf(z) + 24, 0x10000);
        },
        kFind, za::kInvalidOffset},
+      {"unknown compression method",
+       [](std::string& z) {
+         put16(z, 8, 12);
+         put16(z, cdOf(z) + 10, 12);
+       },
+       kExtract, -1},
       {"bad CRC of stored data",
        [](std::string& z) {
          z[30 + 19] ^= 1;  // first data byte of entry 0

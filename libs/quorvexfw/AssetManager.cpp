@@ -527,10 +527,8 @@ bool AssetManager::scanAndMergeDirLocked(SortedVector<AssetDir::FileInfo>* pMerg
         strcmp(name.string() + name.length() - excludeLen, kExcludeExtension) == 0) {
       const String8 match(name.string(), name.length() - excludeLen);
       const int matchIdx = AssetDir::FileInfo::findEntry(pMergedInfo, match);
-      if (matchIdx >= 0) {
-        ALOGD("HEY: size=%d removing %d\n", static_cast<int>(pMergedInfo->size()), matchIdx);
-        pMergedInfo->removeAt(matchIdx);
-      }
+      if (matchIdx >= 0) pMergedInfo->removeAt(matchIdx);
+      ALOGD("HEY: size=%d removing %d\n", static_cast<int>(pContents->size()), static_cast<int>(i));
       pContents->removeAt(i);
       --i;
     }

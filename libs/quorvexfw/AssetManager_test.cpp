@@ -251,6 +251,9 @@ TEST(AssetManagerTest, DirectoryPackages) {
   mivo_test::writeFile(root + "/res/a.xml", "plain");
   mivo_test::writeFile(root + "/res/b.xml.gz", gzip("was gzipped"));
   mivo_test::writeFile(root + "/res/hidden.txt", "h");
+  // A listed "name.EXCLUDE" is dropped; ".EXCLUDE" alone is an ordinary name.
+  mivo_test::writeFile(root + "/res/gone.txt.EXCLUDE", "");
+  mivo_test::writeFile(root + "/res/.EXCLUDE", "");
   mivo_test::writeFile(dir.file("secret"), "outside");
   AssetManager am;
   int32_t cookie;
@@ -272,7 +275,8 @@ TEST(AssetManagerTest, DirectoryPackages) {
   EXPECT_TRUE(list(am, cookie, "..").empty());
 
   using quorvex::kFileTypeRegular;
-  EXPECT_EQ((std::vector<Listing>{{"a.xml", kFileTypeRegular},
+  EXPECT_EQ((std::vector<Listing>{{".EXCLUDE", kFileTypeRegular},
+                                  {"a.xml", kFileTypeRegular},
                                   {"b.xml", kFileTypeRegular},
                                   {"hidden.txt", kFileTypeRegular}}),
             list(am, cookie, "res"));

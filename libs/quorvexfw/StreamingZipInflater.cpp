@@ -96,7 +96,9 @@ ssize_t StreamingZipInflater::read(void* outBuf, size_t count) {
     }
 
     if (mInflateState.avail_in == 0 && mInNextChunkOffset < mInTotalSize) {
-      if (readNextChunk() < 0) {
+      const int err = readNextChunk();
+      if (err < 0) {
+        ALOGE("Unable to access asset data: %d", err);
         initInflateState();
         return -1;
       }
