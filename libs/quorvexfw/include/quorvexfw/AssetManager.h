@@ -29,9 +29,10 @@ struct ResTable_config;
 
 class AssetManager {
  public:
-  // Listed directory entries ending in this suffix hide the entry of the
-  // same name from the packages scanned before.
+  // The resource table every package may hold at its top level.
   static const char* const RESOURCES_FILENAME;
+  // A directory entry "name.EXCLUDE" is left out of listings and hides
+  // "name" from what was listed before it.
   static const char* const kExcludeExtension;
 
   AssetManager();
