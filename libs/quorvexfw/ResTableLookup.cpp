@@ -100,10 +100,10 @@ status_t ResTable::getEntry(const PackageGroup* packageGroup, int typeIndex, int
     const std::vector<const ResTable_type*>& candidates = filtered ? *filtered : typeSpec->configs;
 
     for (const ResTable_type* thisType : candidates) {
-      ResTable_config thisConfig = readConfig(thisType);
-      if (config && !useFiltered && !thisConfig.match(*config)) continue;
       const uint32_t thisOffset = entryOffsetInType(thisType, static_cast<uint32_t>(entryIndex));
       if (thisOffset == ResTable_type::NO_ENTRY) continue;
+      ResTable_config thisConfig = readConfig(thisType);
+      if (config && !useFiltered && !thisConfig.match(*config)) continue;
       if (bestType != nullptr && !thisConfig.isBetterThan(bestConfig, config)) continue;
       bestType = thisType;
       bestOffset = thisOffset;
@@ -322,11 +322,11 @@ ssize_t ResTable::getBagLocked(uint32_t resID, const bag_entry** outBag,
     }
     const bag_entry* parentBag = nullptr;
     uint32_t parentTypeSpecFlags = 0;
+    // A parent that fails counts as empty (its flags stay 0); one without
+    // items still passes on its flags.
     const ssize_t parentCount = getBagLocked(resolvedParent, &parentBag, &parentTypeSpecFlags);
-    if (parentCount > 0) {
-      set->items.assign(parentBag, parentBag + parentCount);
-      set->typeSpecFlags = parentTypeSpecFlags;
-    }
+    if (parentCount > 0) set->items.assign(parentBag, parentBag + parentCount);
+    set->typeSpecFlags = parentTypeSpecFlags;
   }
   set->typeSpecFlags |= entry.specFlags;
 
@@ -596,10 +596,12 @@ bool ResTable::expandResourceRef(const char16_t* refStr, size_t refLen, String16
     }
     p++;
   }
+  // Only public resources may be named, unless "@*" asks for private ones
+  // too.
+  if (outPublicOnly) *outPublicOnly = true;
   p = refStr;
   if (p < end && *p == u'@') {
     p++;
-    if (outPublicOnly) *outPublicOnly = true;
     if (p < end && *p == u'*') {
       p++;
       if (outPublicOnly) *outPublicOnly = false;

@@ -293,7 +293,8 @@ TEST(ResTableTest, ExpandResourceRef) {
   } cases[] = {
       {u"@pkg:color/red", false, true, "pkg", "color", "red", true, nullptr},
       {u"@*pkg:color/red", false, true, "pkg", "color", "red", false, nullptr},
-      {u"red", true, true, "com.example.app", "string", "red", false, nullptr},
+      {u"red", true, true, "com.example.app", "string", "red", true, nullptr},
+      {u"@color/red", true, true, "com.example.app", "color", "red", true, nullptr},
       {u"color/red", false, false, "", "", "", false, "No resource package specified"},
       {u"pkg:red", false, false, "", "", "", false, "No resource type specified"},
       {u":color/red", false, false, "", "", "", false,
@@ -386,6 +387,20 @@ TEST(ResTableTest, BagItemsStepByTheirValueSize) {
   table.unlockBag(items);
   EXPECT_EQ(0, table.lockBag(0x7f010001, &items));
   table.unlockBag(items);
+}
+
+TEST(ResTableTest, BagTakesSpecFlagsFromItsParents) {
+  TableSpec spec = bagTable({bag("Empty", 0, {}), bag("Child", 0x7f010000, {})});
+  spec.packages[0].types[0].specFlags = {0x4, 0x80};
+  std::string bytes = makeTable(spec);
+  ResTable table;
+  ASSERT_EQ(NO_ERROR, load(table, bytes));
+  const ResTable::bag_entry* items = nullptr;
+  uint32_t flags = 0;
+  table.lock();
+  EXPECT_EQ(0, table.getBagLocked(0x7f010001, &items, &flags));
+  table.unlock();
+  EXPECT_EQ(0x84u, flags);
 }
 
 TEST(ResTableTest, BadBagItemsFail) {
