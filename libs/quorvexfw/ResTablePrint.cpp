@@ -33,17 +33,47 @@ String8 packageHeaderName(const ResTable_package* pkg) {
   return String8(reinterpret_cast<const char16_t*>(pkg->name), len);
 }
 
-void printResourceName(const ResTable& table, uint32_t resID, const char* found,
-                       const char* missing) {
-  ResTable::resource_name rname;
-  if (table.getResourceName(resID, true, &rname)) {
-    printf(found, resID, String8(rname.package, rname.packageLen).c_str(),
-           nameText(rname.type8, rname.type, rname.typeLen).c_str(),
-           nameText(rname.name8, rname.name, rname.nameLen).c_str());
-  } else {
-    printf(missing, resID);
+// The UTF-8 names of the identifiers a listing prints. Every name of a group
+// carries the group's package name and the entries of one type share their
+// type name, both pointing at the same text each time, so those two are
+// converted once per text rather than once per line.
+class ResourceNames {
+ public:
+  explicit ResourceNames(const ResTable& table) : mTable(table) {}
+
+  // Looks the identifier up; on success package(), type() and name() hold
+  // its names until the next lookup.
+  bool lookup(uint32_t resID) {
+    ResTable::resource_name rname;
+    if (!mTable.getResourceName(resID, true, &rname)) return false;
+    mPackage.update(nullptr, rname.package, rname.packageLen);
+    mType.update(rname.type8, rname.type, rname.typeLen);
+    mName = nameText(rname.name8, rname.name, rname.nameLen);
+    return true;
   }
-}
+  const char* package() const { return mPackage.text.c_str(); }
+  const char* type() const { return mType.text.c_str(); }
+  const char* name() const { return mName.c_str(); }
+
+ private:
+  struct Converted {
+    const void* source = nullptr;
+    size_t len = 0;
+    String8 text;
+    void update(const char* text8, const char16_t* text16, size_t newLen) {
+      const void* newSource = text8 ? static_cast<const void*>(text8) : text16;
+      if (newSource != nullptr && newSource == source && newLen == len) return;
+      source = newSource;
+      len = newLen;
+      text = nameText(text8, text16, newLen);
+    }
+  };
+
+  const ResTable& mTable;
+  Converted mPackage;
+  Converted mType;
+  String8 mName;
+};
 
 }  // namespace
 
@@ -222,16 +252,13 @@ void ResTable::printEntries(const PackageGroup* pg, const Type* typeConfigs, siz
     return ((pkgByte & 0xFF) << 24) | (((typeIndex + 1) & 0xFF) << 16) | (entryId & 0xFFFF);
   };
 
+  ResourceNames names(*this);
   if (typeConfigs->typeSpecFlags != nullptr && typeConfigs->entryCount != 0) {
     for (size_t e = 0; e < typeConfigs->entryCount; ++e) {
       const uint32_t resID = makeId(static_cast<uint32_t>(e));
-      ResTable::resource_name rname;
-      if (getResourceName(resID, true, &rname)) {
-        printf("      spec resource 0x%08x %s:%s/%s: flags=0x%08x\n", resID,
-               String8(rname.package, rname.packageLen).c_str(),
-               nameText(rname.type8, rname.type, rname.typeLen).c_str(),
-               nameText(rname.name8, rname.name, rname.nameLen).c_str(),
-               typeConfigs->typeSpecFlags[e]);
+      if (names.lookup(resID)) {
+        printf("      spec resource 0x%08x %s:%s/%s: flags=0x%08x\n", resID, names.package(),
+               names.type(), names.name(), typeConfigs->typeSpecFlags[e]);
       } else {
         printf("      INVALID TYPE CONFIG FOR RESOURCE 0x%08x\n", resID);
       }
@@ -283,8 +310,12 @@ void ResTable::printEntries(const PackageGroup* pg, const Type* typeConfigs, siz
       }
 
       const uint32_t resID = makeId(entryId);
-      printResourceName(*this, resID,
-                        "        resource 0x%08x %s:%s/%s: ", "        INVALID RESOURCE 0x%08x: ");
+      if (names.lookup(resID)) {
+        printf("        resource 0x%08x %s:%s/%s: ", resID, names.package(), names.type(),
+               names.name());
+      } else {
+        printf("        INVALID RESOURCE 0x%08x: ", resID);
+      }
 
       if ((thisOffset & 0x3) != 0) {
         printf("NON-INTEGER OFFSET: 0x%zx\n", thisOffset);
