@@ -126,7 +126,9 @@ uint32_t roundUpPower2(uint32_t v) {
   return p;
 }
 
-// True when `name` is well-formed UTF-8 without zero bytes.
+// True when `name` is UTF-8 without zero bytes: every sequence starts with a
+// lead byte other than 0xFE/0xFF and has as many continuation bytes as the
+// lead byte's leading ones announce.
 bool isValidEntryName(const uint8_t* name, size_t length) {
   size_t i = 0;
   while (i < length) {
@@ -134,14 +136,8 @@ bool isValidEntryName(const uint8_t* name, size_t length) {
     if (b == 0 || b == 0xFE || b == 0xFF) return false;
     if ((b & 0xC0) == 0x80) return false;  // continuation where a sequence starts
     size_t extra = 0;
-    if ((b & 0xE0) == 0xC0) {
-      extra = 1;
-    } else if ((b & 0xF0) == 0xE0) {
-      extra = 2;
-    } else if ((b & 0xF8) == 0xF0) {
-      extra = 3;
-    } else if (b >= 0x80) {
-      return false;
+    if (b >= 0x80) {
+      while (extra < 5 && (b & (0x40 >> extra)) != 0) ++extra;
     }
     if (extra > length - i - 1) return false;  // truncated sequence
     for (size_t k = 1; k <= extra; ++k) {

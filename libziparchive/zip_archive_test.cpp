@@ -290,6 +290,38 @@ TEST(ZipArchiveTest, RejectsCorruptedArchives) {
   }
 }
 
+TEST(ZipArchiveTest, EntryNamesMustBeUtf8) {
+  struct Case {
+    const char* name;
+    bool valid;
+  };
+  const Case cases[] = {
+      {"plain.txt", true},
+      {"caf\xC3\xA9.txt", true},
+      {"\xE2\x82\xAC", true},
+      {"\xF0\x9F\x98\x80.png", true},
+      // Lead bytes announcing five and six bytes are sequences like any other.
+      {"\xF8\x88\x80\x80\x80", true},
+      {"\xFC\x84\x80\x80\x80\x80", true},
+      {"\xFE", false},
+      {"a\x80", false},
+      {"\xE2\x82", false},
+      {"\xE2\x82x", false},
+      {"\xF8\x88\x80", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Archive a(makeZip({{c.name, "x", false}}));
+    if (!c.valid) {
+      EXPECT_EQ(za::kInvalidFile, a.result);
+      continue;
+    }
+    ASSERT_EQ(0, a.result);
+    za::ZipEntry entry;
+    EXPECT_EQ(0, za::FindEntry(a.handle, c.name, &entry));
+  }
+}
+
 TEST(ZipArchiveTest, RejectsDuplicateNames) {
   Archive a(makeZip({{"a.txt", "1", false}, {"a.txt", "2", false}}));
   EXPECT_EQ(za::kDuplicateEntry, a.result);
