@@ -245,23 +245,29 @@ void ResTable_config::getBcp47Locale(char str[RESTABLE_MAX_LOCALE_LEN], bool can
   memset(str, 0, RESTABLE_MAX_LOCALE_LEN);
   if (language[0] == '\0' && country[0] == '\0') return;
 
+  // Lengths are counted rather than taken from the codes' forms: a record
+  // read from a file may hold a lone letter or a short script, and a NUL
+  // inside the tag would hide everything after it.
   size_t written = 0;
   if (language[0] != '\0') {
     if (canonicalize && areIdentical(language, kTagalog)) {
       memcpy(str, "fil", 3);
       written = 3;
     } else {
-      written = unpackLanguage(str);
+      unpackLanguage(str);
+      written = strlen(str);
     }
   }
   if (localeScript[0] != '\0' && !localeScriptWasComputed) {
     if (written > 0) str[written++] = '-';
-    memcpy(str + written, localeScript, sizeof(localeScript));
-    written += sizeof(localeScript);
+    const size_t n = fieldLength(localeScript, sizeof(localeScript));
+    memcpy(str + written, localeScript, n);
+    written += n;
   }
   if (country[0] != '\0') {
     if (written > 0) str[written++] = '-';
-    written += unpackRegion(str + written);
+    unpackRegion(str + written);
+    written += strlen(str + written);
   }
   if (localeVariant[0] != '\0') {
     if (written > 0) str[written++] = '-';
@@ -281,14 +287,24 @@ void ResTable_config::getBcp47Locale(char str[RESTABLE_MAX_LOCALE_LEN], bool can
 void ResTable_config::appendDirLocale(String8& out) const {
   if (language[0] == '\0') return;
   const bool scriptWasProvided = localeScript[0] != '\0' && !localeScriptWasComputed;
+  // Codes are appended up to their NUL: a malformed stored code (a lone
+  // letter) unpacks to fewer characters than its form says.
   char code[4];
+  auto appendLanguage = [this, &out, &code] {
+    unpackLanguage(code);
+    out.append(code, strlen(code));
+  };
+  auto appendRegion = [this, &out, &code] {
+    unpackRegion(code);
+    out.append(code, strlen(code));
+  };
   if (!scriptWasProvided && localeVariant[0] == '\0' && localeNumberingSystem[0] == '\0') {
     // The legacy form: language, then "r" and the region.
     if (out.size() > 0) out.append("-");
-    out.append(code, unpackLanguage(code));
+    appendLanguage();
     if (country[0] != '\0') {
       out.append("-r");
-      out.append(code, unpackRegion(code));
+      appendRegion();
     }
     return;
   }
@@ -296,14 +312,14 @@ void ResTable_config::appendDirLocale(String8& out) const {
   // The tag form: "b+" and the subtags joined with "+".
   if (out.size() > 0) out.append("-");
   out.append("b+");
-  out.append(code, unpackLanguage(code));
+  appendLanguage();
   if (scriptWasProvided) {
     out.append("+");
     out.append(localeScript, fieldLength(localeScript, sizeof(localeScript)));
   }
   if (country[0] != '\0') {
     out.append("+");
-    out.append(code, unpackRegion(code));
+    appendRegion();
   }
   if (localeVariant[0] != '\0') {
     out.append("+");

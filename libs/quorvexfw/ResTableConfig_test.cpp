@@ -338,6 +338,16 @@ TEST(ResTableConfigTest, CanonicalBcp47WritesTagalogAsFilipino) {
   EXPECT_EQ("US", bcp47(regionOnly));
 }
 
+TEST(ResTableConfigTest, MalformedStoredCodesDoNotCutTheText) {
+  // As a file may hold them: a one-letter language, a two-letter script.
+  R c = Cfg().lang("x", "US").density(R::DENSITY_HIGH);
+  EXPECT_EQ("x-US", bcp47(c));
+  EXPECT_EQ("x-rUS-hdpi", str(c));
+  memcpy(c.localeScript, "La\0\0", 4);
+  EXPECT_EQ("x-La-US", bcp47(c));
+  EXPECT_EQ("b+x+La+US-hdpi", str(c));
+}
+
 TEST(ResTableConfigTest, ComputedScriptIsNotPartOfTheIdentity) {
   R computed = Cfg().locale("en-US");
   R plain = Cfg().lang("en", "US");
