@@ -1,4 +1,5 @@
 #define LOG_TAG "ResourceType"
+#include <errno.h>
 #include <gtest/gtest.h>
 #include <log/log.h>
 #include <stdio.h>
@@ -80,6 +81,8 @@ TEST(LogConfigTest, ParsesTagsAndFormat) {
        FORMAT_BRIEF},
       // A trailing ':' without a level character gives DEFAULT.
       {"a:", nullptr, QUORVEX_LOG_INFO, {{"a", 1}}, FORMAT_BRIEF},
+      // An empty name is the entry of untagged messages.
+      {":e *:v", nullptr, QUORVEX_LOG_VERBOSE, {{"", 6}}, FORMAT_BRIEF},
       // Fifteen characters are allowed; sixteen stop the parsing before the
       // format variable is read.
       {"abcdefghijklmno:w", "raw", QUORVEX_LOG_INFO, {{"abcdefghijklmno", 5}}, FORMAT_RAW},
@@ -200,6 +203,18 @@ TEST(LogDeviceTest, LongMessagesAreCutAndBinaryBuffersDropped) {
   __quorvex_log_bwrite(1, "abc", 3);
   __quorvex_log_buf_write(LOG_ID_SYSTEM, QUORVEX_LOG_ERROR, "t", "kept");
   EXPECT_EQ(capture.text(), std::string(1023, 'x') + "\nkept\n");
+}
+
+TEST(LogDeviceTest, FailedWriteIsReported) {
+  DeviceCapture capture(nullptr, nullptr);
+  FILE* readOnly = fopen("/dev/null", "r");
+  ASSERT_NE(readOnly, nullptr);
+  resetForTesting(fileno(readOnly));
+  testing::internal::CaptureStderr();
+  ALOGE("lost");
+  std::string err = testing::internal::GetCapturedStderr();
+  fclose(readOnly);
+  EXPECT_EQ(err, "+++ LOG: write failed (errno=" + std::to_string(EBADF) + ")\n");
 }
 
 TEST(LogAssertDeathTest, MessagesOfTheAssertion) {

@@ -67,6 +67,23 @@ TEST(ThreadTest, RequestExitStopsAnEndlessLoop) {
   EXPECT_FALSE(t->isRunning());
 }
 
+TEST(ThreadTest, JoiningItselfIsRefused) {
+  class SelfJoiningThread : public Thread {
+   public:
+    std::atomic<status_t> joinResult{NO_ERROR};
+
+   private:
+    bool threadLoop() override {
+      joinResult = join();
+      return false;
+    }
+  };
+  sp<SelfJoiningThread> t = new SelfJoiningThread();
+  ASSERT_EQ(t->run("selfjoin"), NO_ERROR);
+  EXPECT_EQ(t->join(), NO_ERROR);
+  EXPECT_EQ(t->joinResult, INVALID_OPERATION);
+}
+
 TEST(ThreadTest, RunningThreadKeepsItselfAlive) {
   std::atomic<int> destroyed{0};
   Mutex lock;

@@ -166,6 +166,32 @@ TEST(WorkQueueTest, ScheduleWaitingOnBacklogFailsWhenCancelled) {
   gate.open();
 }
 
+TEST(WorkQueueTest, UnitsLeftByAFailureDuringFinishAreDeleted) {
+  // Once finish() has begun, a failed unit stops its worker without
+  // cancelling; the units no worker is left to run are still deleted.
+  Record record;
+  Gate gate;
+  WorkQueue queue(1);
+  ASSERT_EQ(queue.schedule(new TestUnit(&record, &gate, false), 0), OK);
+  waitFor(record.started, 1);
+  for (int i = 0; i < 2; i++) ASSERT_EQ(queue.schedule(new TestUnit(&record), 0), OK);
+  auto finished = std::async(std::launch::async, [&] { return queue.finish(); });
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  gate.open();
+  EXPECT_EQ(finished.get(), OK);
+  EXPECT_EQ(record.started, 1);
+  EXPECT_EQ(record.unrunDeleted, 2);
+  EXPECT_EQ(record.deleted, 3);
+}
+
+TEST(WorkQueueTest, NoThreadsMeansOne) {
+  Record record;
+  WorkQueue queue(0);
+  for (int i = 0; i < 5; i++) ASSERT_EQ(queue.schedule(new TestUnit(&record)), OK);
+  EXPECT_EQ(queue.finish(), OK);
+  EXPECT_EQ(record.finished, 5);
+}
+
 TEST(WorkQueueTest, DestructorWaitsForRunningUnits) {
   // Destroying the queue while units run must not leave workers running on
   // freed memory: the destructor cancels the pending units and returns only
