@@ -119,12 +119,42 @@ const ResStringPool* packageStringPool(const ResTable& res, int32_t cookie) {
   return nullptr;
 }
 
-// Loads an opened asset into `tree`; false when its bytes are unreadable or
-// not a valid document.
-bool loadTree(Asset* asset, ResXMLTree* tree) {
-  const void* data = asset->getBuffer(true);
-  if (data == nullptr) return false;
-  return tree->setTo(data, static_cast<size_t>(asset->getLength())) == NO_ERROR;
+enum class Document { kLoaded, kMissing, kCorrupt };
+
+// Opens document `name` of the package and loads it into `tree`, which reads
+// it in place from `asset`. An entry that exists but cannot be read is
+// corrupt, not missing.
+Document loadDocument(AssetManager& assets, int32_t cookie, const String8& packagePath,
+                      const char* name, AssetPtr* asset, ResXMLTree* tree) {
+  asset->reset(assets.openNonAsset(cookie, name, Asset::ACCESS_BUFFER));
+  if (*asset == nullptr) {
+    return packageHasFile(packagePath, name) ? Document::kCorrupt : Document::kMissing;
+  }
+  const void* data = (*asset)->getBuffer(true);
+  if (data == nullptr ||
+      tree->setTo(data, static_cast<size_t>((*asset)->getLength())) != NO_ERROR) {
+    return Document::kCorrupt;
+  }
+  return Document::kLoaded;
+}
+
+// Reads the platform name attribute of a permission element of the manifest
+// into `name`. A value that cannot be read is reported after `readError`, a
+// missing name as missing for `element`; both return false.
+bool readPermissionName(const ResXMLTree& tree, const char* readError, const String8& element,
+                        String8* name) {
+  String8 error;
+  *name = MivoXml::getAttribute(tree, NAME_ATTR, &error);
+  const SourcePos pos(String8(kManifestName), tree.getLineNumber());
+  if (!error.isEmpty()) {
+    pos.error("%s: %s", readError, error.string());
+    return false;
+  }
+  if (name->isEmpty()) {
+    pos.error("ERROR: missing 'quorvex:name' for %s", element.string());
+    return false;
+  }
+  return true;
 }
 
 // The permissions report: the package name and every permission the
@@ -158,44 +188,19 @@ bool dumpPermissions(ResXMLTree& tree) {
       const String8 pkg = MivoXml::getAttribute(tree, nullptr, "package");
       printf("package: %s\n", normalized(pkg).string());
     } else if (depth == 2) {
-      String8 error;
+      String8 name;
       if (tag == "permission") {
-        const String8 name = MivoXml::getAttribute(tree, NAME_ATTR, &error);
-        if (!error.isEmpty()) {
-          SourcePos(manifestFile, tree.getLineNumber())
-              .error("ERROR getting 'quorvex:name': %s", error.string());
-          return false;
-        }
-        if (name.isEmpty()) {
-          SourcePos(manifestFile, tree.getLineNumber())
-              .error("ERROR: missing 'quorvex:name' for permission");
-          return false;
-        }
+        if (!readPermissionName(tree, "ERROR getting 'quorvex:name'", tag, &name)) return false;
         printf("permission: %s\n", normalized(name).string());
       } else if (tag == "uses-permission") {
-        const String8 name = MivoXml::getAttribute(tree, NAME_ATTR, &error);
-        if (!error.isEmpty()) {
-          SourcePos(manifestFile, tree.getLineNumber())
-              .error("ERROR getting 'quorvex:name' attribute: %s", error.string());
-          return false;
-        }
-        if (name.isEmpty()) {
-          SourcePos(manifestFile, tree.getLineNumber())
-              .error("ERROR: missing 'quorvex:name' for uses-permission");
+        if (!readPermissionName(tree, "ERROR getting 'quorvex:name' attribute", tag, &name)) {
           return false;
         }
         printUsesPermission(name, MivoXml::getIntegerAttribute(tree, REQUIRED_ATTR, 1) == 0,
                             MivoXml::getIntegerAttribute(tree, MAX_SDK_VERSION_ATTR, -1));
       } else if (tag == "uses-permission-sdk-23" || tag == "uses-permission-sdk-m") {
-        const String8 name = MivoXml::getAttribute(tree, NAME_ATTR, &error);
-        if (!error.isEmpty()) {
-          SourcePos(manifestFile, tree.getLineNumber())
-              .error("ERROR getting 'quorvex:name' attribute: %s", error.string());
-          return false;
-        }
-        if (name.isEmpty()) {
-          SourcePos(manifestFile, tree.getLineNumber())
-              .error("ERROR: missing 'quorvex:name' for uses-permission-sdk-23");
+        if (!readPermissionName(tree, "ERROR getting 'quorvex:name' attribute",
+                                String8("uses-permission-sdk-23"), &name)) {
           return false;
         }
         printUsesPermissionSdk23(name,
@@ -256,17 +261,14 @@ bool dumpPackage(Bundle* bundle, AssetManager& assets, int32_t assetsCookie) {
     }
     for (int i = 2; i < bundle->getFileSpecCount(); i++) {
       const char* resname = bundle->getFileSpecEntry(i);
-      AssetPtr asset(assets.openNonAsset(assetsCookie, resname, Asset::ACCESS_BUFFER));
-      if (asset == nullptr) {
-        if (packageHasFile(packagePath, resname)) {
-          fprintf(stderr, "ERROR: Resource %s is corrupt\n", resname);
-        } else {
-          fprintf(stderr, "ERROR: dump failed because resource %s not found\n", resname);
-        }
+      AssetPtr asset;
+      ResXMLTree tree(dynamicRefTable);
+      const Document doc = loadDocument(assets, assetsCookie, packagePath, resname, &asset, &tree);
+      if (doc == Document::kMissing) {
+        fprintf(stderr, "ERROR: dump failed because resource %s not found\n", resname);
         return false;
       }
-      ResXMLTree tree(dynamicRefTable);
-      if (!loadTree(asset.get(), &tree)) {
+      if (doc == Document::kCorrupt) {
         fprintf(stderr, "ERROR: Resource %s is corrupt\n", resname);
         return false;
       }
@@ -279,17 +281,15 @@ bool dumpPackage(Bundle* bundle, AssetManager& assets, int32_t assetsCookie) {
     return true;
   }
 
-  AssetPtr asset(assets.openNonAsset(assetsCookie, kManifestName, Asset::ACCESS_BUFFER));
-  if (asset == nullptr) {
-    if (packageHasFile(packagePath, kManifestName)) {
-      fprintf(stderr, "ERROR: %s is corrupt\n", kManifestName);
-    } else {
-      fprintf(stderr, "ERROR: dump failed because no %s found\n", kManifestName);
-    }
+  AssetPtr asset;
+  ResXMLTree tree(dynamicRefTable);
+  const Document manifest =
+      loadDocument(assets, assetsCookie, packagePath, kManifestName, &asset, &tree);
+  if (manifest == Document::kMissing) {
+    fprintf(stderr, "ERROR: dump failed because no %s found\n", kManifestName);
     return false;
   }
-  ResXMLTree tree(dynamicRefTable);
-  if (!loadTree(asset.get(), &tree)) {
+  if (manifest == Document::kCorrupt) {
     fprintf(stderr, "ERROR: %s is corrupt\n", kManifestName);
     return false;
   }
