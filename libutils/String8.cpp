@@ -205,12 +205,11 @@ status_t String8::appendFormatV(const char* fmt, va_list args) {
   va_end(measureArgs);
   if (n < 0) return UNKNOWN_ERROR;
   if (n == 0) return NO_ERROR;
-  const size_t oldLength = length();
-  if (static_cast<size_t>(n) > SIZE_MAX - oldLength - 1) return NO_MEMORY;
-  char* buf = lockBuffer(oldLength + static_cast<size_t>(n));
-  if (buf == nullptr) return NO_MEMORY;
-  vsnprintf(buf + oldLength, static_cast<size_t>(n) + 1, fmt, args);
-  return NO_ERROR;
+  // Format before growing: an argument may be this string's own text, which
+  // growing the buffer can move.
+  std::string text(static_cast<size_t>(n), '\0');
+  vsnprintf(text.data(), text.size() + 1, fmt, args);
+  return append(text.data(), text.size());
 }
 
 char* String8::lockBuffer(size_t size) {
@@ -282,7 +281,7 @@ String8 String8::operator+(const char* other) const {
 int String8::compare(const String8& other) const { return strcmp(mString, other.mString); }
 
 ssize_t String8::find(const char* other, size_t start) const {
-  if (start >= size()) return -1;
+  if (start > size()) return -1;
   const char* p = strstr(mString + start, other);
   return p != nullptr ? p - mString : -1;
 }

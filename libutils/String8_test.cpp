@@ -99,6 +99,11 @@ TEST(String8Test, Format) {
   EXPECT_EQ(s.appendFormat("%d", 42), NO_ERROR);
   EXPECT_EQ(s.appendFormat("%s", ""), NO_ERROR);
   EXPECT_EQ(s, "n=42");
+  // Arguments may be the string's own text, which growing it moves.
+  String8 own("abcdefghijklmnopqrstuvwxyz");
+  EXPECT_EQ(own.appendFormat("-%s-%s", own.string(), own.string()), NO_ERROR);
+  EXPECT_EQ(own,
+            "abcdefghijklmnopqrstuvwxyz-abcdefghijklmnopqrstuvwxyz-abcdefghijklmnopqrstuvwxyz");
   // Longer than any fixed scratch buffer.
   std::string big(5000, 'q');
   String8 b = String8::format("<%s>", big.c_str());
@@ -131,8 +136,8 @@ TEST(String8Test, Find) {
     size_t start;
     ssize_t index;
   } cases[] = {
-      {"o", 0, 4},  {"o", 5, 7},   {"hello", 0, 0}, {"world", 6, 6},  {"d", 10, 10},
-      {"x", 0, -1}, {"o", 11, -1}, {"o", 99, -1},   {"hello", 1, -1},
+      {"o", 0, 4},   {"o", 5, 7},   {"hello", 0, 0},  {"world", 6, 6}, {"d", 10, 10}, {"x", 0, -1},
+      {"o", 11, -1}, {"o", 99, -1}, {"hello", 1, -1}, {"", 0, 0},      {"", 11, 11},  {"", 12, -1},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(s.find(c.what, c.start), c.index) << c.what << " from " << c.start;

@@ -73,6 +73,17 @@ TEST(VectorTest, InsertAndAppendVectors) {
   for (int i = 0; i < 20; ++i) s.insertAt(s[0], 0);
   EXPECT_EQ(s.size(), 21u);
   EXPECT_EQ(s[20], "first");
+  // So do items of an array that lies inside the vector.
+  Vector<String8> words;
+  words.add(String8("p"));
+  words.add(String8("q"));
+  words.add(String8("r"));
+  words.setCapacity(3);
+  EXPECT_EQ(words.appendArray(words.array() + 1, 2), 3);
+  EXPECT_EQ(words.insertArrayAt(words.array(), 0, 5), 0);
+  std::string joined;
+  for (const String8& w : words) joined += w.string();
+  EXPECT_EQ(joined, "pqrqrpqrqr");
 }
 
 TEST(VectorTest, CopiesAreIndependent) {

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <functional>
 #include <new>
 #include <stdexcept>
 #include <vector>
@@ -136,10 +137,6 @@ ssize_t Vector<TYPE>::resize(size_t newSize) {
 
 template <class TYPE>
 ssize_t Vector<TYPE>::insertVectorAt(const Vector<TYPE>& vector, size_t index) {
-  if (&vector == this) {
-    Vector<TYPE> copy(vector);
-    return insertArrayAt(copy.array(), index, copy.size());
-  }
   return insertArrayAt(vector.array(), index, vector.size());
 }
 
@@ -147,7 +144,17 @@ template <class TYPE>
 ssize_t Vector<TYPE>::insertArrayAt(const TYPE* array, size_t index, size_t length) {
   if (index > mItems.size()) return BAD_INDEX;
   if (length == 0) return static_cast<ssize_t>(index);
+  const TYPE* const begin = mItems.data();
+  const bool own = !mItems.empty() && std::less_equal<const TYPE*>()(begin, array) &&
+                   std::less<const TYPE*>()(array, begin + mItems.size());
   try {
+    // Items taken from this vector itself are copied out first: growing the
+    // storage would move them.
+    std::vector<TYPE> copy;
+    if (own) {
+      copy.assign(array, array + length);
+      array = copy.data();
+    }
     growFor(length);
     mItems.insert(mItems.begin() + index, array, array + length);
   } catch (const std::bad_alloc&) {
