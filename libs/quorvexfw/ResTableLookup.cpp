@@ -159,26 +159,32 @@ ssize_t ResTable::getResourcePackageIndex(uint32_t resID) const {
   return static_cast<ssize_t>(mPackageMap[packageOf(resID)]) - 1;
 }
 
+const ResTable::PackageGroup* ResTable::groupForQuery(uint32_t resID, const char* what,
+                                                      bool reportUnknownPackage) const {
+  const ssize_t p = getResourcePackageIndex(resID);
+  if (p < 0) {
+    if (packageOf(resID) == 0) {
+      ALOGW("No package identifier when getting %s for resource number 0x%08x", what, resID);
+    } else if (reportUnknownPackage) {
+      ALOGW("No known package when getting %s for resource number 0x%08x", what, resID);
+    }
+    return nullptr;
+  }
+  if (typeOf(resID) < 0) {
+    ALOGW("No type identifier when getting %s for resource number 0x%08x", what, resID);
+    return nullptr;
+  }
+  return mPackageGroups[p].get();
+}
+
 ssize_t ResTable::getResource(uint32_t resID, Res_value* outValue, bool mayBeBag, uint16_t density,
                               uint32_t* outSpecFlags, ResTable_config* outConfig) const {
   if (mError != NO_ERROR) return mError;
 
-  const ssize_t p = getResourcePackageIndex(resID);
+  const PackageGroup* grp = groupForQuery(resID, "value", true);
+  if (grp == nullptr) return BAD_INDEX;
   const int t = typeOf(resID);
   const int e = entryOf(resID);
-  if (p < 0) {
-    if (packageOf(resID) == 0) {
-      ALOGW("No package identifier when getting value for resource number 0x%08x", resID);
-    } else {
-      ALOGW("No known package when getting value for resource number 0x%08x", resID);
-    }
-    return BAD_INDEX;
-  }
-  if (t < 0) {
-    ALOGW("No type identifier when getting value for resource number 0x%08x", resID);
-    return BAD_INDEX;
-  }
-  const PackageGroup* grp = mPackageGroups[p].get();
 
   ResTable_config desiredConfig = mParams;
   if (density > 0) desiredConfig.density = density;
@@ -388,23 +394,12 @@ ssize_t ResTable::getBagLocked(uint32_t resID, const bag_entry** outBag,
 
 bool ResTable::getResourceName(uint32_t resID, bool allowUtf8, resource_name* outName) const {
   if (mError != NO_ERROR) return false;
-  const ssize_t p = getResourcePackageIndex(resID);
-  const int t = typeOf(resID);
-  const int e = entryOf(resID);
-  if (p < 0) {
-    if (packageOf(resID) == 0) {
-      ALOGW("No package identifier when getting name for resource number 0x%08x", resID);
-    }
-    return false;
-  }
-  if (t < 0) {
-    ALOGW("No type identifier when getting name for resource number 0x%08x", resID);
-    return false;
-  }
-  const PackageGroup* grp = mPackageGroups[p].get();
+  // An unknown package fails silently: names are asked for ids of any origin.
+  const PackageGroup* grp = groupForQuery(resID, "name", false);
+  if (grp == nullptr) return false;
 
   Entry entry;
-  if (getEntry(grp, t, e, nullptr, &entry) != NO_ERROR) return false;
+  if (getEntry(grp, typeOf(resID), entryOf(resID), nullptr, &entry) != NO_ERROR) return false;
 
   *outName = resource_name();
   outName->package = grp->name.string();
@@ -425,23 +420,10 @@ bool ResTable::getResourceName(uint32_t resID, bool allowUtf8, resource_name* ou
 
 bool ResTable::getResourceFlags(uint32_t resID, uint32_t* outFlags) const {
   if (mError != NO_ERROR) return false;
-  const ssize_t p = getResourcePackageIndex(resID);
-  const int t = typeOf(resID);
-  const int e = entryOf(resID);
-  if (p < 0) {
-    if (packageOf(resID) == 0) {
-      ALOGW("No package identifier when getting flags for resource number 0x%08x", resID);
-    } else {
-      ALOGW("No known package when getting flags for resource number 0x%08x", resID);
-    }
-    return false;
-  }
-  if (t < 0) {
-    ALOGW("No type identifier when getting flags for resource number 0x%08x", resID);
-    return false;
-  }
+  const PackageGroup* grp = groupForQuery(resID, "flags", true);
+  if (grp == nullptr) return false;
   Entry entry;
-  if (getEntry(mPackageGroups[p].get(), t, e, nullptr, &entry) != NO_ERROR) return false;
+  if (getEntry(grp, typeOf(resID), entryOf(resID), nullptr, &entry) != NO_ERROR) return false;
   *outFlags = entry.specFlags;
   return true;
 }

@@ -156,6 +156,37 @@ TEST(ResTableTest, GetResourceErrors) {
       EXPECT_EQ("", err);
     }
   }
+
+  // Names and flags check identifiers the same way, each naming its query;
+  // a name asked for an unknown package fails silently.
+  struct NameCase {
+    uint32_t id;
+    const char* nameMessage;
+    const char* flagsMessage;
+  } nameCases[] = {
+      {0x00010000, "No package identifier when getting name for resource number 0x00010000",
+       "No package identifier when getting flags for resource number 0x00010000"},
+      {0x12010000, "", "No known package when getting flags for resource number 0x12010000"},
+      {0x7f000000, "No type identifier when getting name for resource number 0x7f000000",
+       "No type identifier when getting flags for resource number 0x7f000000"},
+  };
+  for (const NameCase& c : nameCases) {
+    SCOPED_TRACE(c.id);
+    ResTable::resource_name name;
+    uint32_t flags = 0;
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(table.getResourceName(c.id, true, &name));
+    std::string err = testing::internal::GetCapturedStderr();
+    if (*c.nameMessage) {
+      EXPECT_NE(std::string::npos, err.find(c.nameMessage)) << err;
+    } else {
+      EXPECT_EQ("", err);
+    }
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(table.getResourceFlags(c.id, &flags));
+    err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(std::string::npos, err.find(c.flagsMessage)) << err;
+  }
 }
 
 TEST(ResTableTest, ResolvesReferences) {

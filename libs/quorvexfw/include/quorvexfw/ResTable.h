@@ -179,6 +179,10 @@ class ResTable {
   uint32_t findEntry(const PackageGroup* group, ssize_t typeIndex, const char16_t* name,
                      size_t nameLen, uint32_t* outTypeSpecFlags) const;
   ssize_t getResourcePackageIndex(uint32_t resID) const;
+  // The group of `resID` for the query named by `what` ("value", "name",
+  // "flags"), or null after logging why there is none.
+  const PackageGroup* groupForQuery(uint32_t resID, const char* what,
+                                    bool reportUnknownPackage) const;
   void print_value(const Package* pkg, const Res_value& value) const;
   static void print_complex(uint32_t complex, bool isFraction);
   void printEntries(const PackageGroup* pg, const Type* typeConfigs, size_t typeIndex,
