@@ -7,8 +7,6 @@
 #include <sys/types.h>
 
 #include <cstddef>
-#include <new>
-#include <stdexcept>
 #include <utility>
 #include <vector>
 
@@ -29,7 +27,7 @@ class KeyedVector {
   size_t size() const { return mItems.size(); }
   bool isEmpty() const { return mItems.empty(); }
   size_t capacity() const { return mItems.capacity(); }
-  ssize_t setCapacity(size_t size);
+  ssize_t setCapacity(size_t size) { return detail::setCapacity(mItems, size); }
 
   // Index of the key, or NAME_NOT_FOUND.
   ssize_t indexOfKey(const KEY& key) const;
@@ -79,19 +77,6 @@ class DefaultKeyedVector : public KeyedVector<KEY, VALUE> {
 };
 
 template <typename KEY, typename VALUE>
-ssize_t KeyedVector<KEY, VALUE>::setCapacity(size_t newCapacity) {
-  if (newCapacity < mItems.size()) return BAD_VALUE;
-  try {
-    mItems.reserve(newCapacity);
-  } catch (const std::bad_alloc&) {
-    return NO_MEMORY;
-  } catch (const std::length_error&) {
-    return NO_MEMORY;
-  }
-  return static_cast<ssize_t>(newCapacity);
-}
-
-template <typename KEY, typename VALUE>
 ssize_t KeyedVector<KEY, VALUE>::indexOfKey(const KEY& key) const {
   ssize_t i = search(key, nullptr);
   return i >= 0 ? i : static_cast<ssize_t>(NAME_NOT_FOUND);
@@ -115,21 +100,16 @@ template <typename KEY, typename VALUE>
 ssize_t KeyedVector<KEY, VALUE>::add(const KEY& key, const VALUE& value) {
   size_t order = 0;
   ssize_t i = search(key, &order);
-  try {
+  return detail::orNoMemory([&] {
     if (i >= 0) {
       mItems[order] = std::pair<KEY, VALUE>(key, value);
     } else {
       std::pair<KEY, VALUE> item(key, value);
-      size_t n = mItems.size() + 1;
-      if (n > mItems.capacity()) mItems.reserve(n < 4 ? 4 : n + n / 2 + 1);
+      detail::growFor(mItems, 1);
       mItems.insert(mItems.begin() + order, std::move(item));
     }
-  } catch (const std::bad_alloc&) {
-    return NO_MEMORY;
-  } catch (const std::length_error&) {
-    return NO_MEMORY;
-  }
-  return static_cast<ssize_t>(order);
+    return static_cast<ssize_t>(order);
+  });
 }
 
 template <typename KEY, typename VALUE>

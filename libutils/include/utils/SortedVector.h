@@ -6,8 +6,6 @@
 #include <sys/types.h>
 
 #include <cstddef>
-#include <new>
-#include <stdexcept>
 #include <vector>
 
 #include "utils/Errors.h"
@@ -28,7 +26,7 @@ class SortedVector {
   size_t size() const { return mItems.size(); }
   bool isEmpty() const { return mItems.empty(); }
   size_t capacity() const { return mItems.capacity(); }
-  ssize_t setCapacity(size_t size);
+  ssize_t setCapacity(size_t size) { return detail::setCapacity(mItems, size); }
 
   const TYPE* array() const { return mItems.data(); }
 
@@ -68,19 +66,6 @@ class SortedVector {
 };
 
 template <class TYPE>
-ssize_t SortedVector<TYPE>::setCapacity(size_t newCapacity) {
-  if (newCapacity < mItems.size()) return BAD_VALUE;
-  try {
-    mItems.reserve(newCapacity);
-  } catch (const std::bad_alloc&) {
-    return NO_MEMORY;
-  } catch (const std::length_error&) {
-    return NO_MEMORY;
-  }
-  return static_cast<ssize_t>(newCapacity);
-}
-
-template <class TYPE>
 ssize_t SortedVector<TYPE>::indexOf(const TYPE& item) const {
   ssize_t i = search(item, nullptr);
   return i >= 0 ? i : static_cast<ssize_t>(NAME_NOT_FOUND);
@@ -97,21 +82,16 @@ template <class TYPE>
 ssize_t SortedVector<TYPE>::add(const TYPE& item) {
   size_t order = 0;
   ssize_t i = search(item, &order);
-  try {
+  return detail::orNoMemory([&] {
     if (i >= 0) {
       mItems[order] = item;
     } else {
       TYPE copy(item);
-      size_t n = mItems.size() + 1;
-      if (n > mItems.capacity()) mItems.reserve(n < 4 ? 4 : n + n / 2 + 1);
+      detail::growFor(mItems, 1);
       mItems.insert(mItems.begin() + order, std::move(copy));
     }
-  } catch (const std::bad_alloc&) {
-    return NO_MEMORY;
-  } catch (const std::length_error&) {
-    return NO_MEMORY;
-  }
-  return static_cast<ssize_t>(order);
+    return static_cast<ssize_t>(order);
+  });
 }
 
 template <class TYPE>

@@ -4,7 +4,13 @@
 
 #include <sys/types.h>
 
+#include <algorithm>
 #include <cstddef>
+#include <new>
+#include <stdexcept>
+#include <vector>
+
+#include "utils/Errors.h"
 
 namespace quorvex {
 
@@ -43,6 +49,38 @@ ssize_t sortedSearch(size_t count, const Key& key, KeyAt keyAt, size_t* order) {
   }
   if (order) *order = static_cast<size_t>(low);
   return -1;
+}
+
+// Runs `op` and returns its result, or NO_MEMORY when storage cannot be had.
+template <typename Op>
+ssize_t orNoMemory(Op op) {
+  try {
+    return op();
+  } catch (const std::bad_alloc&) {
+    return NO_MEMORY;
+  } catch (const std::length_error&) {
+    return NO_MEMORY;
+  }
+}
+
+// Makes room for `added` more items the way the containers always have grown:
+// when the capacity is short, to the larger of 4 and n + n/2 + 1 items, where
+// n is the count after the insertion. May throw like std::vector::reserve.
+template <typename T>
+void growFor(std::vector<T>& items, size_t added) {
+  const size_t n = items.size() + added;
+  if (n > items.capacity()) items.reserve(std::max<size_t>(4, n + n / 2 + 1));
+}
+
+// The containers' setCapacity: BAD_VALUE below the count, else the capacity
+// asked for.
+template <typename T>
+ssize_t setCapacity(std::vector<T>& items, size_t capacity) {
+  if (capacity < items.size()) return BAD_VALUE;
+  return orNoMemory([&] {
+    items.reserve(capacity);
+    return static_cast<ssize_t>(capacity);
+  });
 }
 
 // Ends the process with the key-not-found assertion of the keyed containers.

@@ -8,11 +8,10 @@
 #include <algorithm>
 #include <cstddef>
 #include <functional>
-#include <new>
-#include <stdexcept>
 #include <vector>
 
 #include "utils/Errors.h"
+#include "utils/TypeHelpers.h"
 
 namespace quorvex {
 
@@ -43,7 +42,7 @@ class Vector {
   size_t capacity() const { return mItems.capacity(); }
 
   // Reserves room for `size` items; BAD_VALUE when fewer than held.
-  ssize_t setCapacity(size_t size);
+  ssize_t setCapacity(size_t size) { return detail::setCapacity(mItems, size); }
   // Changes the count; new items are default-constructed.
   ssize_t resize(size_t size);
 
@@ -99,40 +98,16 @@ class Vector {
   const_iterator end() const { return mItems.end(); }
 
  private:
-  // Grows the storage the way the containers always have: to the larger of
-  // 4 and n + n/2 + 1 items, where n is the count after the insertion.
-  void growFor(size_t added) {
-    size_t n = mItems.size() + added;
-    if (n > mItems.capacity()) mItems.reserve(std::max<size_t>(4, n + n / 2 + 1));
-  }
-
   std::vector<TYPE> mItems;
 };
 
 template <class TYPE>
-ssize_t Vector<TYPE>::setCapacity(size_t newCapacity) {
-  if (newCapacity < mItems.size()) return BAD_VALUE;
-  try {
-    mItems.reserve(newCapacity);
-  } catch (const std::bad_alloc&) {
-    return NO_MEMORY;
-  } catch (const std::length_error&) {
-    return NO_MEMORY;
-  }
-  return static_cast<ssize_t>(newCapacity);
-}
-
-template <class TYPE>
 ssize_t Vector<TYPE>::resize(size_t newSize) {
-  try {
-    if (newSize > mItems.size()) growFor(newSize - mItems.size());
+  return detail::orNoMemory([&] {
+    if (newSize > mItems.size()) detail::growFor(mItems, newSize - mItems.size());
     mItems.resize(newSize);
-  } catch (const std::bad_alloc&) {
-    return NO_MEMORY;
-  } catch (const std::length_error&) {
-    return NO_MEMORY;
-  }
-  return static_cast<ssize_t>(newSize);
+    return static_cast<ssize_t>(newSize);
+  });
 }
 
 template <class TYPE>
@@ -147,38 +122,31 @@ ssize_t Vector<TYPE>::insertArrayAt(const TYPE* array, size_t index, size_t leng
   const TYPE* const begin = mItems.data();
   const bool own = !mItems.empty() && std::less_equal<const TYPE*>()(begin, array) &&
                    std::less<const TYPE*>()(array, begin + mItems.size());
-  try {
+  return detail::orNoMemory([&] {
     // Items taken from this vector itself are copied out first: growing the
     // storage would move them.
     std::vector<TYPE> copy;
+    const TYPE* from = array;
     if (own) {
       copy.assign(array, array + length);
-      array = copy.data();
+      from = copy.data();
     }
-    growFor(length);
-    mItems.insert(mItems.begin() + index, array, array + length);
-  } catch (const std::bad_alloc&) {
-    return NO_MEMORY;
-  } catch (const std::length_error&) {
-    return NO_MEMORY;
-  }
-  return static_cast<ssize_t>(index);
+    detail::growFor(mItems, length);
+    mItems.insert(mItems.begin() + index, from, from + length);
+    return static_cast<ssize_t>(index);
+  });
 }
 
 template <class TYPE>
 ssize_t Vector<TYPE>::insertAt(const TYPE& item, size_t index, size_t numItems) {
   if (index > mItems.size()) return BAD_INDEX;
-  try {
+  return detail::orNoMemory([&] {
     // `item` may live inside this vector: copy it before the storage moves.
     TYPE copy(item);
-    growFor(numItems);
+    detail::growFor(mItems, numItems);
     mItems.insert(mItems.begin() + index, numItems, copy);
-  } catch (const std::bad_alloc&) {
-    return NO_MEMORY;
-  } catch (const std::length_error&) {
-    return NO_MEMORY;
-  }
-  return static_cast<ssize_t>(index);
+    return static_cast<ssize_t>(index);
+  });
 }
 
 template <class TYPE>
