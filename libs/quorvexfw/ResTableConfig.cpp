@@ -78,6 +78,15 @@ int presence(uint32_t mine, uint32_t theirs) {
 
 size_t fieldLength(const char* field, size_t width) { return strnlen(field, width); }
 
+// How far a size falls short of the requested one, summed over the
+// dimensions the request gives (0 = not given); the smaller, the nearer.
+int sizeShortfall(int requestedWidth, int requestedHeight, int width, int height) {
+  int shortfall = 0;
+  if (requestedWidth != 0) shortfall += requestedWidth - width;
+  if (requestedHeight != 0) shortfall += requestedHeight - height;
+  return shortfall;
+}
+
 // Parser states of setBcp47Locale.
 enum { BASE, UNICODE_EXTENSION, IGNORE_THE_REST };
 enum { NO_KEY, EXPECT_KEY, IGNORE_KEY, NUMBERING_SYSTEM };
@@ -656,17 +665,11 @@ bool ResTable_config::isBetterThan(const ResTable_config& o,
 
   // The nearer the size in dp is to the request, the better.
   if (screenSizeDp != 0 || o.screenSizeDp != 0) {
-    int myDelta = 0;
-    int otherDelta = 0;
-    if (requested->screenWidthDp != 0) {
-      myDelta += requested->screenWidthDp - screenWidthDp;
-      otherDelta += requested->screenWidthDp - o.screenWidthDp;
-    }
-    if (requested->screenHeightDp != 0) {
-      myDelta += requested->screenHeightDp - screenHeightDp;
-      otherDelta += requested->screenHeightDp - o.screenHeightDp;
-    }
-    if (myDelta != otherDelta) return myDelta < otherDelta;
+    const int myShortfall = sizeShortfall(requested->screenWidthDp, requested->screenHeightDp,
+                                          screenWidthDp, screenHeightDp);
+    const int otherShortfall = sizeShortfall(requested->screenWidthDp, requested->screenHeightDp,
+                                             o.screenWidthDp, o.screenHeightDp);
+    if (myShortfall != otherShortfall) return myShortfall < otherShortfall;
   }
 
   if (screenLayout != 0 || o.screenLayout != 0) {
@@ -762,17 +765,11 @@ bool ResTable_config::isBetterThan(const ResTable_config& o,
   }
 
   if (screenSize != 0 || o.screenSize != 0) {
-    int myDelta = 0;
-    int otherDelta = 0;
-    if (requested->screenWidth != 0) {
-      myDelta += requested->screenWidth - screenWidth;
-      otherDelta += requested->screenWidth - o.screenWidth;
-    }
-    if (requested->screenHeight != 0) {
-      myDelta += requested->screenHeight - screenHeight;
-      otherDelta += requested->screenHeight - o.screenHeight;
-    }
-    if (myDelta != otherDelta) return myDelta < otherDelta;
+    const int myShortfall =
+        sizeShortfall(requested->screenWidth, requested->screenHeight, screenWidth, screenHeight);
+    const int otherShortfall = sizeShortfall(requested->screenWidth, requested->screenHeight,
+                                             o.screenWidth, o.screenHeight);
+    if (myShortfall != otherShortfall) return myShortfall < otherShortfall;
   }
 
   if (version != 0 || o.version != 0) {

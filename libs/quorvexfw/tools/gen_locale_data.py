@@ -114,20 +114,13 @@ def main():
     out.append("")
     out.append("// ISO 15924 script codes, ascending.")
     out.append("const char SCRIPT_CODES[][4] = {")
-    line = " "
-    for s in scripts:
-        item = " {'%s', '%s', '%s', '%s'}," % tuple(s)
-        if len(line) + len(item) > 100:
-            out.append(line)
-            line = " "
-        line += item
-    out.append(line)
+    emit_items(out, ["{'%s', '%s', '%s', '%s'}" % tuple(s) for s in scripts])
     out.append("};")
     out.append("")
     out.append("// Packed locale key (language, or language and region) -> index into")
     out.append("// SCRIPT_CODES of its likely script; sorted by key.")
     out.append("const LikelyScript LIKELY_SCRIPTS[] = {")
-    emit_pairs(out, [(k, script_index[v]) for k, v in sorted(likely.items())], "{0x%08x, %d}")
+    emit_items(out, ["{0x%08x, %d}" % (k, script_index[v]) for k, v in sorted(likely.items())])
     out.append("};")
     for script in PARENT_SCRIPTS:
         out.append("")
@@ -136,7 +129,7 @@ def main():
         table = sorted(parents[script].items())
         if table:
             out.append("const LocaleParent %s[] = {" % name)
-            emit_pairs(out, table, "{0x%08x, 0x%08x}")
+            emit_items(out, ["{0x%08x, 0x%08x}" % pair for pair in table])
             out.append("};")
         else:
             out.append("const LocaleParent* const %s = nullptr;" % name)
@@ -145,22 +138,17 @@ def main():
     out.append("// (packed locale << 32 | script as a big-endian number) of the locales")
     out.append("// that represent their language; sorted.")
     out.append("const uint64_t REPRESENTATIVE_LOCALES[] = {")
-    line = " "
-    for value in sorted(representative):
-        item = " 0x%016xull," % value
-        if len(line) + len(item) > 100:
-            out.append(line)
-            line = " "
-        line += item
-    out.append(line)
+    emit_items(out, ["0x%016xull" % value for value in sorted(representative)])
     out.append("};")
     sys.stdout.write("\n".join(out) + "\n")
 
 
-def emit_pairs(out, pairs, form):
+def emit_items(out, items):
+    """Appends `items` as comma-terminated array initialisers, as many to a
+    line as fit in 100 columns."""
     line = " "
-    for pair in pairs:
-        item = " " + (form % pair) + ","
+    for text in items:
+        item = " " + text + ","
         if len(line) + len(item) > 100:
             out.append(line)
             line = " "
