@@ -390,7 +390,15 @@ void ZipFile::removeLive(ZipEntry* entry) {
   if (it != mNameIndex.end()) {
     auto& list = it->second;
     list.erase(std::remove(list.begin(), list.end(), entry), list.end());
-    if (list.empty()) mNameIndex.erase(it);
+    if (list.empty()) {
+      mNameIndex.erase(it);
+    } else if (it->first.data() == entry->getFileName()) {
+      // The key points into the removed entry's name, which is freed on the
+      // next flush(): key the list by a live entry's name instead.
+      auto node = mNameIndex.extract(it);
+      node.key() = nameOf(*node.mapped().front());
+      mNameIndex.insert(std::move(node));
+    }
   }
   mLiveCount--;
   mLiveDirBytes -= entry->mCDE.totalLength();
@@ -426,9 +434,12 @@ status_t ZipFile::addCommon(const char* fileName, const void* data, size_t size,
     return BAD_VALUE;
   }
 
+  // A memory buffer may be empty and then have no address; only a file name
+  // says the data comes from a file.
+  if (fileName == nullptr && data == nullptr && size != 0) return BAD_VALUE;
   UniqueFile inputFp;
   uint64_t inputSize = size;
-  if (data == nullptr) {
+  if (fileName != nullptr) {
     inputFp.reset(fopen(fileName, "rb"));
     if (!inputFp) return errnoToStatus(errno);
     struct stat inputStat, zipStat;

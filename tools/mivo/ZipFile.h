@@ -72,7 +72,8 @@ class ZipFile {
     return addCommon(fileName, nullptr, 0, storageName, ZipEntry::kCompressDeflated,
                      ZipEntry::kCompressDeflated, ppEntry);
   }
-  // Adds `size` bytes from memory under the entry name `storageName`.
+  // Adds `size` bytes from memory under the entry name `storageName`; `data`
+  // may be null when `size` is 0.
   quorvex::status_t add(const void* data, size_t size, const char* storageName,
                         int compressionMethod, ZipEntry** ppEntry = nullptr) {
     return addCommon(nullptr, data, size, storageName, ZipEntry::kCompressStored, compressionMethod,

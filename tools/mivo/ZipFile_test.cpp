@@ -318,17 +318,23 @@ TEST_F(ZipFileTest, AddsFromFilesAndMemoryAndReadsThemBack) {
     ASSERT_EQ(NO_ERROR, zip.add("memory bytes memory bytes", 25, "mem", 8, &e));
     EXPECT_EQ(crc32(0, reinterpret_cast<const Bytef*>("memory bytes memory bytes"), 25),
               e->getCRC32());
+    // An empty buffer need not have an address.
+    ASSERT_EQ(NO_ERROR, zip.add(nullptr, 0, "no data", 8, &e));
+    EXPECT_EQ(ZipEntry::kCompressStored, e->getCompressionMethod());
+    EXPECT_EQ(BAD_VALUE, zip.add(nullptr, 5, "no data either", 0));
     // Pending entries can be read before the flush.
     EXPECT_EQ(text, entryData(zip, zip.getEntryByName("deflated.txt")));
     EXPECT_EQ(NO_ERROR, zip.flush());
   }
   ZipFile zip;
   ASSERT_EQ(NO_ERROR, zip.open(path("a.zip").c_str(), ZipFile::kOpenReadOnly));
-  EXPECT_EQ((std::vector<std::string>{"deflated.txt", "stored.txt", "empty", "mem"}), namesOf(zip));
+  EXPECT_EQ((std::vector<std::string>{"deflated.txt", "stored.txt", "empty", "mem", "no data"}),
+            namesOf(zip));
   EXPECT_EQ(text, entryData(zip, zip.getEntryByName("deflated.txt")));
   EXPECT_EQ(text, entryData(zip, zip.getEntryByName("stored.txt")));
   EXPECT_EQ("", entryData(zip, zip.getEntryByName("empty")));
   EXPECT_EQ("memory bytes memory bytes", entryData(zip, zip.getEntryByName("mem")));
+  EXPECT_EQ("", entryData(zip, zip.getEntryByName("no data")));
   EXPECT_EQ(INVALID_OPERATION, zip.add("x", 1, "x", 0));
   EXPECT_EQ(INVALID_OPERATION, zip.flush());
 }
@@ -443,6 +449,25 @@ TEST_F(ZipFileTest, DuplicateNamesAndReAddingARemovedName) {
   EXPECT_EQ(nullptr, zip.getEntryByIndex(1));
   EXPECT_EQ(nullptr, zip.getEntryByIndex(-1));
   EXPECT_EQ(nullptr, zip.getEntryByName(""));
+}
+
+// An archive from elsewhere may hold one name twice; the later entry is the
+// one found, and removing either leaves the other findable.
+TEST_F(ZipFileTest, NameHeldTwiceInAnArchive) {
+  const std::string twice = makeZip({{"same", "first", false}, {"same", "second", true}});
+  for (int removed : {0, 1}) {
+    writeFile(path("twice.zip"), twice);
+    ZipFile zip;
+    ASSERT_EQ(NO_ERROR, zip.open(path("twice.zip").c_str(), ZipFile::kOpenReadWrite));
+    EXPECT_EQ(zip.getEntryByIndex(1), zip.getEntryByName("same"));
+    ZipEntry* kept = zip.getEntryByIndex(1 - removed);
+    ASSERT_EQ(NO_ERROR, zip.remove(zip.getEntryByIndex(removed)));
+    EXPECT_EQ(kept, zip.getEntryByName("same")) << removed;
+    ASSERT_EQ(NO_ERROR, zip.flush());
+    EXPECT_EQ(kept, zip.getEntryByName("same")) << removed;
+    EXPECT_EQ(removed == 0 ? "second" : "first", entryData(zip, kept));
+    EXPECT_EQ(ALREADY_EXISTS, zip.add("x", 1, "same", 0));
+  }
 }
 
 // Removal frees the removed bytes whatever the entry's place in the file,
