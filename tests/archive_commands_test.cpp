@@ -338,6 +338,29 @@ TEST_F(ArchiveCommandsTest, TimeStampsFollowTheTimeZone) {
   EXPECT_NE(std::string::npos, info.out.find("80-Dec-31 19:00 f")) << info.out;
 }
 
+// Adds the archive cannot take, and archives that cannot be written out,
+// end in failure with the archive left whole where possible.
+TEST_F(ArchiveCommandsTest, AddPastTheLimitsOrTheDiskFails) {
+  // 4 GiB of input as a sparse file: refused before any of it is read.
+  ASSERT_EQ(0, shell("truncate -s 4G " + quote(file("big"))).status);
+  RunResult big = mivo({"add", "-0", "", "big.zip", "big"});
+  EXPECT_EQ(1, big.status);
+  EXPECT_EQ(" 'big'...\n", big.out);
+  EXPECT_EQ(
+      "Unable to add 'big' to 'big.zip': archive would exceed the ZIP format's limits "
+      "(65535 entries, 4 GiB)\n",
+      big.err);
+  EXPECT_EQ(22u, readFile(file("big.zip")).size());
+
+  // A file size limit of 4096 bytes: the entry fits, its directory does not.
+  write("d", std::string(4030, 'd'));
+  Shell limited = shell("cd " + quote(dir.path()) + " && trap '' XFSZ && ulimit -f 8 && { " +
+                        quote(mivo_test::mivoBinary()) + " add -0 '' l.zip d 2>err.txt; }");
+  EXPECT_EQ(1, limited.status) << limited.out;
+  EXPECT_EQ(" 'd'...\n", limited.out);
+  EXPECT_EQ("ERROR: failed writing Zip archive 'l.zip'\n", readFile(file("err.txt")));
+}
+
 // Archives from other writers: stored and deflated entries, a comment, and
 // entries followed by data descriptors.
 TEST_F(ArchiveCommandsTest, EditsArchivesFromOtherWriters) {
@@ -454,6 +477,16 @@ TEST_F(ArchiveCommandsTest, ListWithQuorvexData) {
   EXPECT_EQ(0, plain.status) << plain.err;
   EXPECT_EQ("readme.txt\n\nResource table:\nPackage Groups (0)\n\nNo QuorvexManifest.xml found.\n",
             plain.out);
+
+  // A manifest that is not a compiled XML document.
+  write("bad.vix", makeZip({{"QuorvexManifest.xml", "plain text, not compiled", false}}));
+  RunResult bad = mivo({"list", "-a", "bad.vix"});
+  EXPECT_EQ(1, bad.status);
+  EXPECT_EQ("QuorvexManifest.xml\n\nResource table:\nPackage Groups (0)\n\nQuorvex manifest:\n",
+            bad.out);
+  const std::string corrupt = "ERROR: QuorvexManifest.xml is corrupt\n";  // after the reader's
+  ASSERT_GE(bad.err.size(), corrupt.size()) << bad.err;
+  EXPECT_EQ(corrupt, bad.err.substr(bad.err.size() - corrupt.size()));
 
   // The editor accepts junk after the end record; the package reader does not.
   write("junk.zip", makeZip({{"readme.txt", "hello", false}}) + "junk");
