@@ -102,6 +102,20 @@ int printQuorvexData(const char* zipFileName) {
   return 0;
 }
 
+// The archive argument of add and remove, or null after the message for a
+// missing archive name or for nothing to add or remove.
+const char* archiveToEdit(Bundle* bundle) {
+  if (bundle->getFileSpecCount() < 1) {
+    fprintf(stderr, "ERROR: must specify zip file name\n");
+    return nullptr;
+  }
+  if (bundle->getFileSpecCount() < 2) {
+    fprintf(stderr, "NOTE: nothing to do\n");
+    return nullptr;
+  }
+  return bundle->getFileSpecEntry(0);
+}
+
 }  // namespace
 
 int doList(Bundle* bundle) {
@@ -165,15 +179,8 @@ int doAdd(Bundle* bundle) {
     fprintf(stderr, "ERROR: can't use '-u' with add\n");
     return 1;
   }
-  if (bundle->getFileSpecCount() < 1) {
-    fprintf(stderr, "ERROR: must specify zip file name\n");
-    return 1;
-  }
-  const char* zipFileName = bundle->getFileSpecEntry(0);
-  if (bundle->getFileSpecCount() < 2) {
-    fprintf(stderr, "NOTE: nothing to do\n");
-    return 1;
-  }
+  const char* zipFileName = archiveToEdit(bundle);
+  if (zipFileName == nullptr) return 1;
 
   auto zip = std::make_unique<ZipFile>();
   if (zip->open(zipFileName, ZipFile::kOpenReadWrite | ZipFile::kOpenCreate) != NO_ERROR) {
@@ -228,15 +235,8 @@ int doAdd(Bundle* bundle) {
 }
 
 int doRemove(Bundle* bundle) {
-  if (bundle->getFileSpecCount() < 1) {
-    fprintf(stderr, "ERROR: must specify zip file name\n");
-    return 1;
-  }
-  const char* zipFileName = bundle->getFileSpecEntry(0);
-  if (bundle->getFileSpecCount() < 2) {
-    fprintf(stderr, "NOTE: nothing to do\n");
-    return 1;
-  }
+  const char* zipFileName = archiveToEdit(bundle);
+  if (zipFileName == nullptr) return 1;
 
   auto zip = std::make_unique<ZipFile>();
   if (zip->open(zipFileName, ZipFile::kOpenReadWrite) != NO_ERROR) {

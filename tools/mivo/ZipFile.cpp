@@ -213,6 +213,28 @@ status_t filemove(FILE* fp, off_t dst, off_t src, off_t n) {
   return NO_ERROR;
 }
 
+// Copies the raw deflate body of the gzip file `gzFp` to `dstFp`; the CRC-32
+// and length of the uncompressed data come from the gzip trailer.
+status_t copyGzipBody(FILE* dstFp, FILE* gzFp, uint32_t* pCRC32, uint64_t* pUncompressedLen) {
+  int gzMethod = 0;
+  long gzUncompressed = 0, gzCompressed = 0;
+  unsigned long gzCRC = 0;
+  if (!ZipUtils::examineGzip(gzFp, &gzMethod, &gzUncompressed, &gzCompressed, &gzCRC) ||
+      gzMethod != ZipEntry::kCompressDeflated || gzCompressed < 0) {
+    ALOGD("this isn't a deflated gzip file?");
+    return UNKNOWN_ERROR;
+  }
+  status_t result = copyPartialFpToFp(dstFp, gzFp, static_cast<uint64_t>(gzCompressed), nullptr);
+  if (result != NO_ERROR) {
+    ALOGD("failed copying gzip data in\n");
+    return result;
+  }
+  // The gzip trailer holds the length modulo 2^32, as the entry does.
+  *pUncompressedLen = static_cast<uint32_t>(gzUncompressed);
+  *pCRC32 = static_cast<uint32_t>(gzCRC);
+  return NO_ERROR;
+}
+
 std::string_view nameOf(const ZipEntry& entry) { return std::string_view(entry.getFileName()); }
 
 }  // namespace
@@ -480,62 +502,14 @@ status_t ZipFile::addCommon(const char* fileName, const void* data, size_t size,
 
   uint32_t crc = 0;
   uint64_t uncompressedLen = 0;
-  int method = ZipEntry::kCompressStored;
-
+  int method = compressionMethod;
   if (sourceType == ZipEntry::kCompressDeflated) {
-    int gzMethod = 0;
-    long gzUncompressed = 0, gzCompressed = 0;
-    unsigned long gzCRC = 0;
-    if (!ZipUtils::examineGzip(inputFp.get(), &gzMethod, &gzUncompressed, &gzCompressed, &gzCRC) ||
-        gzMethod != ZipEntry::kCompressDeflated || gzCompressed < 0) {
-      ALOGD("this isn't a deflated gzip file?");
-      return UNKNOWN_ERROR;
-    }
-    result = copyPartialFpToFp(mZipFp, inputFp.get(), static_cast<uint64_t>(gzCompressed), nullptr);
-    if (result != NO_ERROR) {
-      ALOGD("failed copying gzip data in\n");
-      return result;
-    }
-    // The gzip trailer holds the length modulo 2^32, as the entry does.
-    uncompressedLen = static_cast<uint32_t>(gzUncompressed);
-    crc = static_cast<uint32_t>(gzCRC);
-    method = compressionMethod;
+    result = copyGzipBody(mZipFp, inputFp.get(), &crc, &uncompressedLen);
   } else {
-    bool store = compressionMethod != ZipEntry::kCompressDeflated;
-    if (!store) {
-      result = compressFpToFp(mDeflater, mDeflaterReady, mZipFp, inputFp.get(), data, size, &crc);
-      if (result != NO_ERROR) {
-        ALOGD("compression failed, storing\n");
-        store = true;
-      } else {
-        int64_t src =
-            inputFp ? static_cast<int64_t>(ftello(inputFp.get())) : static_cast<int64_t>(size);
-        int64_t dst = static_cast<int64_t>(ftello(mZipFp)) - startPosn;
-        if (dst + dst / 10 > src) {
-          ALOGD("insufficient compression (src=%ld dst=%ld), storing\n", static_cast<long>(src),
-                static_cast<long>(dst));
-          store = true;
-        }
-      }
-      if (store) {
-        if (inputFp) {
-          rewind(inputFp.get());
-        }
-        if (fseeko(mZipFp, startPosn, SEEK_SET) != 0) return UNKNOWN_ERROR;
-      } else {
-        method = ZipEntry::kCompressDeflated;
-      }
-    }
-    if (store) {
-      result = inputFp ? copyFpToFp(mZipFp, inputFp.get(), &crc)
-                       : copyDataToFp(mZipFp, data, size, &crc);
-      if (result != NO_ERROR) {
-        ALOGD("failed copying data in\n");
-        return result;
-      }
-    }
-    uncompressedLen = inputFp ? static_cast<uint64_t>(ftello(inputFp.get())) : size;
+    result = deflateOrStore(inputFp.get(), data, size, startPosn, compressionMethod, &crc,
+                            &uncompressedLen, &method);
   }
+  if (result != NO_ERROR) return result;
 
   off_t endPosn = ftello(mZipFp);
   if (endPosn < startPosn) return UNKNOWN_ERROR;
@@ -565,6 +539,43 @@ status_t ZipFile::addCommon(const char* fileName, const void* data, size_t size,
   mEntries.push_back(std::move(entry));
   addLive(added);
   if (ppEntry != nullptr) *ppEntry = added;
+  return NO_ERROR;
+}
+
+status_t ZipFile::deflateOrStore(FILE* inputFp, const void* data, size_t size, off_t startPosn,
+                                 int compressionMethod, uint32_t* pCRC32,
+                                 uint64_t* pUncompressedLen, int* pMethod) {
+  bool store = compressionMethod != ZipEntry::kCompressDeflated;
+  if (!store) {
+    status_t result =
+        compressFpToFp(mDeflater, mDeflaterReady, mZipFp, inputFp, data, size, pCRC32);
+    if (result != NO_ERROR) {
+      ALOGD("compression failed, storing\n");
+      store = true;
+    } else {
+      int64_t src = inputFp ? static_cast<int64_t>(ftello(inputFp)) : static_cast<int64_t>(size);
+      int64_t dst = static_cast<int64_t>(ftello(mZipFp)) - startPosn;
+      if (dst + dst / 10 > src) {
+        ALOGD("insufficient compression (src=%ld dst=%ld), storing\n", static_cast<long>(src),
+              static_cast<long>(dst));
+        store = true;
+      }
+    }
+    if (store) {
+      if (inputFp) rewind(inputFp);
+      if (fseeko(mZipFp, startPosn, SEEK_SET) != 0) return UNKNOWN_ERROR;
+    }
+  }
+  if (store) {
+    status_t result =
+        inputFp ? copyFpToFp(mZipFp, inputFp, pCRC32) : copyDataToFp(mZipFp, data, size, pCRC32);
+    if (result != NO_ERROR) {
+      ALOGD("failed copying data in\n");
+      return result;
+    }
+  }
+  *pMethod = store ? ZipEntry::kCompressStored : ZipEntry::kCompressDeflated;
+  *pUncompressedLen = inputFp ? static_cast<uint64_t>(ftello(inputFp)) : size;
   return NO_ERROR;
 }
 

@@ -136,6 +136,13 @@ class ZipFile {
   quorvex::status_t addCommon(const char* fileName, const void* data, size_t size,
                               const char* storageName, int sourceType, int compressionMethod,
                               ZipEntry** ppEntry);
+  // Writes the data of a new entry at `startPosn`, the archive's position:
+  // deflated when asked for and when that saves at least a tenth of the
+  // input, else stored. Reports the input's CRC-32 and length and the method
+  // used.
+  quorvex::status_t deflateOrStore(FILE* inputFp, const void* data, size_t size, off_t startPosn,
+                                   int compressionMethod, uint32_t* pCRC32,
+                                   uint64_t* pUncompressedLen, int* pMethod);
   quorvex::status_t crunchArchive();
   // Bytes the central directory and end record will take after the next
   // flush(), counting only live entries.
