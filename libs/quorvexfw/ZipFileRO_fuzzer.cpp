@@ -30,8 +30,7 @@ int gArchiveFd = -1;
 int gSinkFd = -1;
 std::string gArchivePath;
 
-void streamEntry(FileMap* map, uint32_t uncompLen) {
-  StreamingZipInflater inflater(map, uncompLen);
+void stream(StreamingZipInflater& inflater, uint32_t uncompLen) {
   uint8_t buf[4096];
   size_t total = 0;
   ssize_t n;
@@ -75,7 +74,11 @@ void exerciseEntry(ZipFileRO* zip, ZipEntryRO entry) {
   FileMap* map = zip->createEntryFileMap(entry);
   if (map == nullptr) return;
   if (method == ZipFileRO::kCompressDeflated) {
-    streamEntry(map, uncompLen);
+    StreamingZipInflater fromMap(map, uncompLen);
+    stream(fromMap, uncompLen);
+    // The same data read from the archive's descriptor.
+    StreamingZipInflater fromFile(gArchiveFd, offset, uncompLen, compLen);
+    stream(fromFile, uncompLen);
     readAsset(map, uncompLen, crc);  // takes the map
   } else {
     std::unique_ptr<Asset> asset(Asset::createFromUncompressedMap(map, Asset::ACCESS_RANDOM));
