@@ -103,7 +103,8 @@ status_t ResTable::getEntry(const PackageGroup* packageGroup, int typeIndex, int
       const uint32_t thisOffset = entryOffsetInType(thisType, static_cast<uint32_t>(entryIndex));
       if (thisOffset == ResTable_type::NO_ENTRY) continue;
       ResTable_config thisConfig = readConfig(thisType);
-      if (config && !useFiltered && !thisConfig.match(*config)) continue;
+      // The filtered list holds only chunks that match already.
+      if (config && !filtered && !thisConfig.match(*config)) continue;
       if (bestType != nullptr && !thisConfig.isBetterThan(bestConfig, config)) continue;
       bestType = thisType;
       bestOffset = thisOffset;
