@@ -354,11 +354,11 @@ TEST_F(ArchiveCommandsTest, AddPastTheLimitsOrTheDiskFails) {
 
   // A file size limit of 4096 bytes: the entry fits, its directory does not.
   write("d", std::string(4030, 'd'));
-  Shell limited = shell("cd " + quote(dir.path()) + " && trap '' XFSZ && ulimit -f 8 && { " +
-                        quote(mivo_test::mivoBinary()) + " add -0 '' l.zip d 2>err.txt; }");
+  // Both streams together, as a user sees them: the progress line first.
+  Shell limited = shell("cd " + quote(dir.path()) + " && trap '' XFSZ && ulimit -f 8 && " +
+                        quote(mivo_test::mivoBinary()) + " add -0 '' l.zip d");
   EXPECT_EQ(1, limited.status) << limited.out;
-  EXPECT_EQ(" 'd'...\n", limited.out);
-  EXPECT_EQ("ERROR: failed writing Zip archive 'l.zip'\n", readFile(file("err.txt")));
+  EXPECT_EQ(" 'd'...\nERROR: failed writing Zip archive 'l.zip'\n", limited.out);
 }
 
 // Archives from other writers: stored and deflated entries, a comment, and

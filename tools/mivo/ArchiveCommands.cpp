@@ -192,20 +192,24 @@ int doAdd(Bundle* bundle) {
   for (int i = 1; i < bundle->getFileSpecCount(); i++) {
     const char* fileName = bundle->getFileSpecEntry(i);
     String8 path(fileName);
-    status_t err;
-
-    if (strcasecmp(path.getPathExtension().c_str(), ".gz") == 0) {
+    // A gzip file keeps its directories, and without -k so does any file.
+    const bool fromGzip = strcasecmp(path.getPathExtension().c_str(), ".gz") == 0;
+    const String8 storageName = fromGzip                ? path.getBasePath()
+                                : bundle->getJunkPath() ? path.getPathLeaf()
+                                                        : path;
+    if (fromGzip) {
       printf(" '%s'... (from gzip)\n", fileName);
-      err = zip->addGzip(fileName, path.getBasePath().c_str());
     } else if (bundle->getJunkPath()) {
-      String8 storageName = path.getPathLeaf();
       printf(" '%s' as '%s'...\n", fileName,
              ResTable::normalizeForOutput(storageName.c_str()).c_str());
-      err = zip->add(fileName, storageName.c_str(), bundle->getCompressionMethod());
     } else {
       printf(" '%s'...\n", fileName);
-      err = zip->add(fileName, bundle->getCompressionMethod());
     }
+    // The progress line comes out before anything the adding reports.
+    fflush(stdout);
+    status_t err = fromGzip
+                       ? zip->addGzip(fileName, storageName.c_str())
+                       : zip->add(fileName, storageName.c_str(), bundle->getCompressionMethod());
 
     if (err != NO_ERROR) {
       fprintf(stderr, "Unable to add '%s' to '%s'", fileName, zipFileName);
