@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <string>
 
 #include "utils/SharedBuffer.h"
@@ -207,7 +208,12 @@ status_t String8::appendFormatV(const char* fmt, va_list args) {
   if (n == 0) return NO_ERROR;
   // Format before growing: an argument may be this string's own text, which
   // growing the buffer can move.
-  std::string text(static_cast<size_t>(n), '\0');
+  std::string text;
+  try {
+    text.resize(static_cast<size_t>(n));
+  } catch (const std::bad_alloc&) {
+    return NO_MEMORY;
+  }
   vsnprintf(text.data(), text.size() + 1, fmt, args);
   return append(text.data(), text.size());
 }
