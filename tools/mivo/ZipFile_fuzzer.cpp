@@ -1,7 +1,7 @@
 // Opens outside bytes with the archive editor, as the list, add and remove
 // commands do: reads the central directory, looks at and extracts every
-// entry, then removes one entry and rewrites the archive. An archive the
-// editor says it rewrote must open again.
+// entry, then removes one entry, rewrites the archive, adds an entry and
+// rewrites it again. An archive the editor says it rewrote must open again.
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -68,6 +68,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ZipFile zip;
     if (zip.open(gPath.c_str(), ZipFile::kOpenReadWrite) != NO_ERROR) abort();  // opened above
     if (zip.getNumEntries() > 0 && zip.remove(zip.getEntryByIndex(0)) == NO_ERROR) {
+      rewritten = zip.flush() == NO_ERROR;
+    }
+    if (rewritten) {
+      // The archive stays open after a flush, as for add after remove: every
+      // remaining name is still found, and a new entry goes in behind them.
+      for (int i = 0; i < zip.getNumEntries(); ++i) {
+        ZipEntry* entry = zip.getEntryByIndex(i);
+        if (entry != nullptr) zip.getEntryByName(entry->getFileName());
+      }
+      static const char kAdded[] = "added by the fuzz target";
+      zip.add(kAdded, sizeof(kAdded) - 1, "fuzz/added.txt", ZipEntry::kCompressDeflated);
       rewritten = zip.flush() == NO_ERROR;
     }
   }
