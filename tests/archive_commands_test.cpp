@@ -76,20 +76,6 @@ uint32_t crcOf(const std::string& s) {
   return static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(s.data()), s.size()));
 }
 
-size_t deflatedSize(const std::string& data) {
-  z_stream zs{};
-  deflateInit2(&zs, 9, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY);
-  std::string out(deflateBound(&zs, data.size()) + 16, '\0');
-  zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
-  zs.avail_in = static_cast<uInt>(data.size());
-  zs.next_out = reinterpret_cast<Bytef*>(out.data());
-  zs.avail_out = static_cast<uInt>(out.size());
-  deflate(&zs, Z_FINISH);
-  size_t n = zs.total_out;
-  deflateEnd(&zs);
-  return n;
-}
-
 bool exists(const std::string& path) {
   struct stat st;
   return stat(path.c_str(), &st) == 0;
@@ -134,7 +120,7 @@ TEST_F(ArchiveCommandsTest, ListPlainAndVerbose) {
   EXPECT_EQ("text.txt\nsub/bin.dat\n", list.out);
   EXPECT_EQ("", list.err);
 
-  const size_t textSize = deflatedSize(kText);
+  const size_t textSize = mivo_test::rawDeflate(kText).size();
   const size_t textPercent = static_cast<size_t>(100.0 - textSize * 100.0 / kText.size() + 0.5);
   char rows[512];
   snprintf(rows, sizeof(rows),
@@ -319,7 +305,8 @@ TEST_F(ArchiveCommandsTest, RemovePresentMissingAndMixed) {
   EXPECT_EQ("", first.out);
   EXPECT_EQ("b\n", mivo({"list", "r.zip"}).out);
   // Only b's local header and data, its 47-byte record and the end record.
-  EXPECT_EQ(31 + deflatedSize(std::string(50, 'b')) + 47 + 22, readFile(file("r.zip")).size());
+  EXPECT_EQ(31 + mivo_test::rawDeflate(std::string(50, 'b')).size() + 47 + 22,
+            readFile(file("r.zip")).size());
   expectSound(file("r.zip"));
 
   EXPECT_EQ(0, mivo({"remove", "r.zip", "b"}).status);

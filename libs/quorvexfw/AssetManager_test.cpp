@@ -38,20 +38,6 @@ std::string assetText(Asset* asset) {
   return std::string(static_cast<const char*>(buf), static_cast<size_t>(asset->getLength()));
 }
 
-std::string gzip(const std::string& data) {
-  z_stream zs{};
-  deflateInit2(&zs, 9, Z_DEFLATED, 16 + MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
-  std::string out(deflateBound(&zs, data.size()) + 64, '\0');
-  zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
-  zs.avail_in = static_cast<uInt>(data.size());
-  zs.next_out = reinterpret_cast<Bytef*>(out.data());
-  zs.avail_out = static_cast<uInt>(out.size());
-  deflate(&zs, Z_FINISH);
-  out.resize(zs.total_out);
-  deflateEnd(&zs);
-  return out;
-}
-
 std::string noisy(size_t size) {
   std::string s(size, '\0');
   uint32_t x = 7;
@@ -249,7 +235,7 @@ TEST(AssetManagerTest, DirectoryPackages) {
   mkdir(root.c_str(), 0755);
   mkdir((root + "/res").c_str(), 0755);
   mivo_test::writeFile(root + "/res/a.xml", "plain");
-  mivo_test::writeFile(root + "/res/b.xml.gz", gzip("was gzipped"));
+  mivo_test::writeFile(root + "/res/b.xml.gz", mivo_test::gzipFile("was gzipped"));
   mivo_test::writeFile(root + "/res/hidden.txt", "h");
   // A listed "name.EXCLUDE" is dropped; ".EXCLUDE" alone is an ordinary name.
   mivo_test::writeFile(root + "/res/gone.txt.EXCLUDE", "");
@@ -291,7 +277,7 @@ TEST(AssetManagerTest, TablesFromPackagesAndDirectories) {
   mivo_test::writeFile(withTable, makeZip({{"resources.arsc", table, false}}));
   mivo_test::writeFile(rawOnly, makeZip({{"assets/a", "a", false}}));
   mkdir(gzDir.c_str(), 0755);
-  mivo_test::writeFile(gzDir + "/resources.arsc.gz", gzip(table));
+  mivo_test::writeFile(gzDir + "/resources.arsc.gz", mivo_test::gzipFile(table));
 
   {
     AssetManager am;

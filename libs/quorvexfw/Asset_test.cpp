@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "ResFixtureBuilder.h"
 #include "TestSupport.h"
 #include "quorvexfw/ZipUtils.h"
 
@@ -27,20 +28,6 @@ std::string content(size_t size) {
     s[i] = static_cast<char>('a' + (x >> 16) % 7);
   }
   return s;
-}
-
-std::string gzip(const std::string& data) {
-  z_stream zs{};
-  EXPECT_EQ(Z_OK, deflateInit2(&zs, 9, Z_DEFLATED, 16 + MAX_WBITS, 8, Z_DEFAULT_STRATEGY));
-  std::string out(deflateBound(&zs, data.size()) + 64, '\0');
-  zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
-  zs.avail_in = static_cast<uInt>(data.size());
-  zs.next_out = reinterpret_cast<Bytef*>(out.data());
-  zs.avail_out = static_cast<uInt>(out.size());
-  EXPECT_EQ(Z_STREAM_END, deflate(&zs, Z_FINISH));
-  out.resize(zs.total_out);
-  deflateEnd(&zs);
-  return out;
 }
 
 // Reads the rest of the asset in pieces of `chunk` bytes.
@@ -93,7 +80,7 @@ TEST(AssetTest, FileAssetReadsSmallFilesAndMapsLargeOnes) {
 TEST(AssetTest, SeekStaysInsideTheContent) {
   mivo_test::TempDir dir;
   const std::string data = content(100);
-  mivo_test::writeFile(dir.file("gz"), gzip(data));
+  mivo_test::writeFile(dir.file("gz"), mivo_test::gzipFile(data));
   mivo_test::writeFile(dir.file("plain"), data);
   std::unique_ptr<Asset> assets[] = {
       std::unique_ptr<Asset>(
@@ -159,7 +146,7 @@ TEST(AssetTest, CompressedFileInflatesWholeOrStreams) {
     SCOPED_TRACE(size);
     const std::string data = content(size);
     const std::string path = dir.file("g" + std::to_string(size) + ".gz");
-    mivo_test::writeFile(path, gzip(data));
+    mivo_test::writeFile(path, mivo_test::gzipFile(data));
     std::unique_ptr<Asset> asset(
         Asset::createFromCompressedFile(path.c_str(), Asset::ACCESS_STREAMING));
     ASSERT_NE(nullptr, asset);
@@ -191,14 +178,14 @@ TEST(AssetTest, CompressedFileRefusesWhatIsNotGzip) {
   const std::string plain = dir.file("plain.gz");
   mivo_test::writeFile(plain, "this is not gzip data at all");
   EXPECT_EQ(nullptr, Asset::createFromCompressedFile(plain.c_str(), Asset::ACCESS_UNKNOWN));
-  std::string truncated = gzip(content(1000));
+  std::string truncated = mivo_test::gzipFile(content(1000));
   truncated.resize(5);
   mivo_test::writeFile(dir.file("short.gz"), truncated);
   EXPECT_EQ(nullptr,
             Asset::createFromCompressedFile(dir.file("short.gz").c_str(), Asset::ACCESS_UNKNOWN));
 
   // A damaged deflate stream is found when the content is inflated.
-  std::string damaged = gzip(content(1000));
+  std::string damaged = mivo_test::gzipFile(content(1000));
   for (size_t i = 12; i < damaged.size() - 8; i += 3) damaged[i] = '\xFF';
   mivo_test::writeFile(dir.file("bad.gz"), damaged);
   std::unique_ptr<Asset> asset(
@@ -215,7 +202,7 @@ TEST(AssetTest, CompressedFileOnDescriptorZero) {
   mivo_test::TempDir dir;
   const std::string data = content(5000);
   const std::string path = dir.file("zero.gz");
-  mivo_test::writeFile(path, gzip(data));
+  mivo_test::writeFile(path, mivo_test::gzipFile(data));
 
   const int savedStdin = dup(0);
   ASSERT_GE(savedStdin, 0);
@@ -238,7 +225,7 @@ TEST(AssetTest, CompressedFileOnDescriptorZero) {
 TEST(ZipUtilsTest, ExamineGzipReadsHeaderFieldsAndTrailer) {
   mivo_test::TempDir dir;
   const std::string data = content(3000);
-  std::string gz = gzip(data);
+  std::string gz = mivo_test::gzipFile(data);
   // Add FNAME and FEXTRA fields to the header.
   std::string withFields = gz.substr(0, 10);
   withFields[3] = 0x04 | 0x08;

@@ -302,12 +302,12 @@ size_t XmlBuilder::nodeOffset(size_t i) const { return layout().nodeOffsets.at(i
 
 namespace {
 
-std::string rawDeflate(const std::string& data) {
+std::string deflateWith(const std::string& data, int windowBits) {
   z_stream zs{};
-  if (deflateInit2(&zs, 9, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
+  if (deflateInit2(&zs, 9, Z_DEFLATED, windowBits, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
     throw std::runtime_error("deflateInit2 failed");
   }
-  std::string out(deflateBound(&zs, data.size()) + 16, '\0');
+  std::string out(deflateBound(&zs, data.size()) + 64, '\0');
   zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
   zs.avail_in = static_cast<uInt>(data.size());
   zs.next_out = reinterpret_cast<Bytef*>(out.data());
@@ -320,6 +320,9 @@ std::string rawDeflate(const std::string& data) {
 }
 
 }  // namespace
+
+std::string rawDeflate(const std::string& data) { return deflateWith(data, -15); }
+std::string gzipFile(const std::string& data) { return deflateWith(data, 16 + MAX_WBITS); }
 
 std::string makeZip(const std::vector<ZipEntrySpec>& entries) {
   ByteWriter zip;

@@ -133,6 +133,11 @@ class XmlBuilder {
   std::vector<Node> mNodes;
 };
 
+// Level-9 deflate of `data`: raw (no header or trailer), as ZIP entries hold
+// it, or wrapped as a gzip file.
+std::string rawDeflate(const std::string& data);
+std::string gzipFile(const std::string& data);
+
 // A ZIP archive with the given entries in order, each stored or deflated (raw
 // deflate), with correct CRC-32 and sizes and a central directory.
 struct ZipEntrySpec {

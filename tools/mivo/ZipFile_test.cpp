@@ -46,21 +46,6 @@ void put32(std::string& b, size_t off, uint32_t v) {
 size_t eocdOf(const std::string& zip) { return zip.size() - 22; }
 size_t cdOf(const std::string& zip) { return get32(zip, eocdOf(zip) + 16); }
 
-// Raw deflate exactly as the editor is meant to produce it.
-size_t deflatedSize(const std::string& data) {
-  z_stream zs{};
-  deflateInit2(&zs, 9, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY);
-  std::string out(deflateBound(&zs, data.size()) + 16, '\0');
-  zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
-  zs.avail_in = static_cast<uInt>(data.size());
-  zs.next_out = reinterpret_cast<Bytef*>(out.data());
-  zs.avail_out = static_cast<uInt>(out.size());
-  deflate(&zs, Z_FINISH);
-  size_t n = zs.total_out;
-  deflateEnd(&zs);
-  return n;
-}
-
 std::string entryData(const ZipFile& zip, const ZipEntry* entry) {
   void* buf = zip.uncompress(entry);
   if (buf == nullptr) return "<uncompress failed>";
@@ -307,7 +292,7 @@ TEST_F(ZipFileTest, AddsFromFilesAndMemoryAndReadsThemBack) {
     ZipEntry* e = nullptr;
     ASSERT_EQ(NO_ERROR, zip.add(path("in.txt").c_str(), "deflated.txt", 8, &e));
     EXPECT_EQ(ZipEntry::kCompressDeflated, e->getCompressionMethod());
-    EXPECT_EQ(deflatedSize(text), e->getCompressedLen());
+    EXPECT_EQ(mivo_test::rawDeflate(text).size(), e->getCompressedLen());
     ASSERT_EQ(NO_ERROR, zip.add(path("in.txt").c_str(), "stored.txt", 0, &e));
     EXPECT_EQ(ZipEntry::kCompressStored, e->getCompressionMethod());
     EXPECT_EQ(5000u, e->getCompressedLen());
@@ -360,7 +345,7 @@ TEST_F(ZipFileTest, InsufficientCompressionFallsBackToStored) {
     for (uint32_t seed = 1; seed < 200 && input.empty(); seed++) {
       for (size_t len = 850; len < 960 && input.empty(); len++) {
         std::string s = makeInput(len, seed);
-        if (deflatedSize(s) == c.target) input = s;
+        if (mivo_test::rawDeflate(s).size() == c.target) input = s;
       }
     }
     ASSERT_FALSE(input.empty()) << "no input deflates to " << c.target;
@@ -496,7 +481,7 @@ TEST_F(ZipFileTest, RemovalCompactsByFilePosition) {
                                      [&](const ZipEntrySpec& s) { return s.name == c.removed; });
     size_t freed =
         30 + spec.name.size() + (spec.deflate ? 0 : spec.data.size()) + 46 + spec.name.size();
-    if (spec.deflate) freed += deflatedSize(spec.data);
+    if (spec.deflate) freed += mivo_test::rawDeflate(spec.data).size();
     EXPECT_EQ(original.size() - freed, after.size()) << c.removed;
     EXPECT_EQ(std::string::npos, after.find(c.removed)) << c.removed;
 
