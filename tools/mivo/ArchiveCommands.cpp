@@ -77,12 +77,9 @@ int printQuorvexData(const char* zipFileName) {
   reader.reset();
 
   printf("\nResource table:\n");
+  // Not required, so an archive without a table still gives an (empty) one.
   const ResTable* table = assets.getResources(false);
-  if (table != nullptr) {
-    table->print(false);
-  } else {
-    ResTable().print(false);
-  }
+  if (table != nullptr) table->print(false);
 
   AssetPtr manifest(assets.openNonAsset(cookie, kManifestName, Asset::ACCESS_BUFFER));
   if (!manifest) {
