@@ -29,7 +29,7 @@ struct ResTable::Package {
   size_t typeIdOffset = 0;
 };
 
-// One package's contribution to one type: its specification and its type
+// One package's contribution to one type: its typeSpec chunk and its type
 // chunks (one per configuration), in file order.
 struct ResTable::Type {
   std::shared_ptr<Package> package;

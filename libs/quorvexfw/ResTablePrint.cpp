@@ -1,5 +1,5 @@
 // The text view of a loaded table on standard output: package groups, their
-// shared-library maps, packages, types, specification flags, configurations
+// shared-library maps, packages, types, typeSpec flags, configurations
 // and entries, and with values their decoded values and bag items. It is a
 // diagnostic view, so bad offsets are reported in the text and the walk goes
 // on. It reads only what the loader validated; offsets inside a type chunk

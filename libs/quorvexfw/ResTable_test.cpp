@@ -519,7 +519,7 @@ TEST(ResTableTest, SameIdTablesFormOneGroup) {
   EXPECT_EQ(1, block);
   EXPECT_EQ("Beispiel", stringOf(table, v, block));
 
-  // A type chunk without a specification of its own package.
+  // A type chunk without a typeSpec chunk of its own package.
   second.packages[0].types[0].writeSpec = false;
   std::string noSpec = makeTable(second);
   ResTable table2;

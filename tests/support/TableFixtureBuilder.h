@@ -77,7 +77,7 @@ struct TypeSpec {
   std::string name;                 // type name, e.g. "string"; its id is its position + 1
   std::vector<uint32_t> specFlags;  // one per entry; default: zeros for every entry
   std::vector<TypeChunkSpec> configs;
-  bool writeSpec = true;  // false omits the specification chunk
+  bool writeSpec = true;  // false omits the typeSpec chunk
 };
 
 struct LibrarySpec {

@@ -255,7 +255,7 @@ struct ResTable_config {
     HDR_YES = 0x2 << SHIFT_COLOR_MODE_HDR,
   };
 
-  // Bits of the `diff` result; type specification flags use the same bits.
+  // Bits of the `diff` result; typeSpec flags use the same bits.
   enum {
     CONFIG_MCC = 0x0001,
     CONFIG_MNC = 0x0002,

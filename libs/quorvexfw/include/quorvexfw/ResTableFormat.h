@@ -1,7 +1,7 @@
 // Records of the compiled resource table ("resources.arsc"): one chunk tree of
 // a table header, the global value string pool and one chunk per package.
 // Each package holds its type-name and key-name pools and, per resource type,
-// one specification chunk plus one type chunk per configuration. The layouts
+// one typeSpec chunk plus one type chunk per configuration. The layouts
 // here are the file layouts (little-endian, fixed widths); readers overlay
 // them on bytes only after checking that the bytes are there.
 //
@@ -42,7 +42,7 @@ struct ResTable_package {
   uint32_t typeIdOffset;
 };
 
-// A type specification chunk (RES_TABLE_TYPE_SPEC_TYPE), followed by
+// A typeSpec chunk (RES_TABLE_TYPE_SPEC_TYPE), followed by
 // `entryCount` uint32 flags: the configuration difference bits in which each
 // entry varies, plus the bits below.
 struct ResTable_typeSpec {
