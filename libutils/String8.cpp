@@ -113,6 +113,13 @@ String8 String8::formatV(const char* fmt, va_list args) {
   return result;
 }
 
+status_t String8::adoptText(const char* newString) {
+  if (newString == nullptr) return NO_MEMORY;
+  releaseText(mString);
+  mString = newString;
+  return NO_ERROR;
+}
+
 void String8::clear() {
   releaseText(mString);
   mString = getEmptyString();
@@ -131,26 +138,15 @@ status_t String8::setTo(const char* other) {
 status_t String8::setTo(const char* other, size_t numChars) {
   // Build the new text first: `other` may point into this string.
   const char* newString = other != nullptr ? allocFromUTF8(other, numChars) : getEmptyString();
-  if (newString == nullptr) return NO_MEMORY;
-  releaseText(mString);
-  mString = newString;
-  return NO_ERROR;
+  return adoptText(newString);
 }
 
 status_t String8::setTo(const char16_t* other, size_t numChars) {
-  const char* newString = allocFromUTF16or32(other, numChars);
-  if (newString == nullptr) return NO_MEMORY;
-  releaseText(mString);
-  mString = newString;
-  return NO_ERROR;
+  return adoptText(allocFromUTF16or32(other, numChars));
 }
 
 status_t String8::setTo(const char32_t* other, size_t numChars) {
-  const char* newString = allocFromUTF16or32(other, numChars);
-  if (newString == nullptr) return NO_MEMORY;
-  releaseText(mString);
-  mString = newString;
-  return NO_ERROR;
+  return adoptText(allocFromUTF16or32(other, numChars));
 }
 
 status_t String8::append(const String8& other) {

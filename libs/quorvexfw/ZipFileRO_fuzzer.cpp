@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "FuzzMemoryFile.h"
 #include "FuzzSeeds.h"
 #include "quorvexfw/Asset.h"
 #include "quorvexfw/StreamingZipInflater.h"
@@ -26,9 +27,8 @@ namespace {
 // make the target itself exhaust memory.
 constexpr uint32_t kMaxExtract = 1u << 20;
 
-int gArchiveFd = -1;
-int gSinkFd = -1;
-std::string gArchivePath;
+mivo_test::MemoryFile* gArchive = nullptr;
+mivo_test::MemoryFile* gSink = nullptr;  // extraction to a descriptor
 
 void stream(StreamingZipInflater& inflater, uint32_t uncompLen) {
   uint8_t buf[4096];
@@ -69,7 +69,7 @@ void exerciseEntry(ZipFileRO* zip, ZipEntryRO entry) {
   if (uncompLen <= kMaxExtract) {
     std::vector<uint8_t> out(uncompLen);
     zip->uncompressEntry(entry, out.data(), out.size());
-    if (ftruncate(gSinkFd, 0) == 0) zip->uncompressEntry(entry, gSinkFd);
+    if (ftruncate(gSink->fd(), 0) == 0) zip->uncompressEntry(entry, gSink->fd());
   }
   FileMap* map = zip->createEntryFileMap(entry);
   if (map == nullptr) return;
@@ -77,7 +77,7 @@ void exerciseEntry(ZipFileRO* zip, ZipEntryRO entry) {
     StreamingZipInflater fromMap(map, uncompLen);
     stream(fromMap, uncompLen);
     // The same data read from the archive's descriptor.
-    StreamingZipInflater fromFile(gArchiveFd, offset, uncompLen, compLen);
+    StreamingZipInflater fromFile(gArchive->fd(), offset, uncompLen, compLen);
     stream(fromFile, uncompLen);
     readAsset(map, uncompLen, crc);  // takes the map
   } else {
@@ -90,22 +90,14 @@ void exerciseEntry(ZipFileRO* zip, ZipEntryRO entry) {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   mivo_test::writeFuzzSeedsIfAsked();
-  gArchiveFd = memfd_create("archive.zip", 0);
-  gSinkFd = memfd_create("extracted", 0);
-  if (gArchiveFd < 0 || gSinkFd < 0) {
-    perror("memfd_create");
-    abort();
-  }
-  gArchivePath = "/proc/self/fd/" + std::to_string(gArchiveFd);
+  gArchive = new mivo_test::MemoryFile("archive.zip");
+  gSink = new mivo_test::MemoryFile("extracted");
   return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  if (ftruncate(gArchiveFd, 0) != 0 ||
-      pwrite(gArchiveFd, data, size, 0) != static_cast<ssize_t>(size)) {
-    return 0;
-  }
-  std::unique_ptr<ZipFileRO> zip(ZipFileRO::open(gArchivePath.c_str()));
+  if (!gArchive->setContents(data, size)) return 0;
+  std::unique_ptr<ZipFileRO> zip(ZipFileRO::open(gArchive->path()));
   if (!zip) return 0;
 
   void* cookie = nullptr;

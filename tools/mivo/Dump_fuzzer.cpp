@@ -13,12 +13,12 @@
 
 #include "Bundle.h"
 #include "Commands.h"
+#include "FuzzMemoryFile.h"
 #include "FuzzSeeds.h"
 
 namespace {
 
-int gFd = -1;
-std::string gPath;
+mivo_test::MemoryFile* gPackage = nullptr;
 
 int run(int (*command)(Bundle*), const char* option, const char* entry, bool values) {
   Bundle bundle;
@@ -28,7 +28,7 @@ int run(int (*command)(Bundle*), const char* option, const char* entry, bool val
   char* argv[3];
   int argc = 0;
   if (option != nullptr) argv[argc++] = const_cast<char*>(option);
-  argv[argc++] = const_cast<char*>(gPath.c_str());
+  argv[argc++] = const_cast<char*>(gPackage->path());
   if (entry != nullptr) argv[argc++] = const_cast<char*>(entry);
   bundle.setFileSpec(argv, argc);
   return command(&bundle);
@@ -38,17 +38,12 @@ int run(int (*command)(Bundle*), const char* option, const char* entry, bool val
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   mivo_test::writeFuzzSeedsIfAsked();
-  gFd = memfd_create("package.vix", 0);
-  if (gFd < 0) {
-    perror("memfd_create");
-    abort();
-  }
-  gPath = "/proc/self/fd/" + std::to_string(gFd);
+  gPackage = new mivo_test::MemoryFile("package.vix");
   return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  if (ftruncate(gFd, 0) != 0 || pwrite(gFd, data, size, 0) != static_cast<ssize_t>(size)) return 0;
+  if (!gPackage->setContents(data, size)) return 0;
   run(doDump, "resources", nullptr, true);
   run(doDump, "strings", nullptr, false);
   run(doDump, "configurations", nullptr, false);

@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <string>
 
+#include "FuzzMemoryFile.h"
 #include "FuzzSeeds.h"
 #include "ZipEntry.h"
 #include "ZipFile.h"
@@ -23,12 +24,7 @@ namespace {
 // exhaust memory on a lying size.
 constexpr uint32_t kMaxExtract = 1u << 20;
 
-int gFd = -1;
-std::string gPath;
-
-bool load(const uint8_t* data, size_t size) {
-  return ftruncate(gFd, 0) == 0 && pwrite(gFd, data, size, 0) == static_cast<ssize_t>(size);
-}
+mivo_test::MemoryFile* gArchive = nullptr;
 
 void readAll(ZipFile& zip) {
   for (int i = 0; i < zip.getNumEntries(); ++i) {
@@ -46,27 +42,22 @@ void readAll(ZipFile& zip) {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   mivo_test::writeFuzzSeedsIfAsked();
-  gFd = memfd_create("edited.zip", 0);
-  if (gFd < 0) {
-    perror("memfd_create");
-    abort();
-  }
-  gPath = "/proc/self/fd/" + std::to_string(gFd);
+  gArchive = new mivo_test::MemoryFile("edited.zip");
   return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  if (!load(data, size)) return 0;
+  if (!gArchive->setContents(data, size)) return 0;
   {
     ZipFile zip;
-    if (zip.open(gPath.c_str(), ZipFile::kOpenReadOnly) != NO_ERROR) return 0;
+    if (zip.open(gArchive->path(), ZipFile::kOpenReadOnly) != NO_ERROR) return 0;
     readAll(zip);
   }
 
   bool rewritten = false;
   {
     ZipFile zip;
-    if (zip.open(gPath.c_str(), ZipFile::kOpenReadWrite) != NO_ERROR) abort();  // opened above
+    if (zip.open(gArchive->path(), ZipFile::kOpenReadWrite) != NO_ERROR) abort();  // opened above
     if (zip.getNumEntries() > 0 && zip.remove(zip.getEntryByIndex(0)) == NO_ERROR) {
       rewritten = zip.flush() == NO_ERROR;
     }
@@ -84,7 +75,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   if (rewritten) {
     ZipFile zip;
-    if (zip.open(gPath.c_str(), ZipFile::kOpenReadOnly) != NO_ERROR) {
+    if (zip.open(gArchive->path(), ZipFile::kOpenReadOnly) != NO_ERROR) {
       fprintf(stderr, "archive rewritten after a removal no longer opens\n");
       abort();
     }

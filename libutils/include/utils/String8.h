@@ -136,6 +136,9 @@ class String8 {
   String8& convertToResPath();
 
  private:
+  // Replaces the text with `newString` (a freshly made buffer's data);
+  // NO_MEMORY, with the text unchanged, when it is null.
+  status_t adoptText(const char* newString);
   status_t real_append(const char* other, size_t numChars);
   char* find_extension() const;
 
