@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "BuildNumber.h"
+#include "cli/BuildNumber.h"
 #include "TestSupport.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // mivo: the resource packaging tool.
-#include "Bundle.h"
-#include "CommandLine.h"
-#include "Commands.h"
+#include "cli/Bundle.h"
+#include "cli/CommandLine.h"
+#include "cli/Commands.h"
 
 int main(int argc, char* argv[]) {
   Bundle bundle;

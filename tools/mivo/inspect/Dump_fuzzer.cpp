@@ -11,8 +11,8 @@
 #include <cstddef>
 #include <string>
 
-#include "Bundle.h"
-#include "Commands.h"
+#include "cli/Bundle.h"
+#include "cli/Commands.h"
 #include "FuzzMemoryFile.h"
 #include "FuzzSeeds.h"
 

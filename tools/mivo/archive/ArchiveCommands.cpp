@@ -1,7 +1,7 @@
 // The archive commands: list, add and remove work on any ZIP-compatible
 // archive through the archive editor.
 
-#include "ArchiveCommands.h"
+#include "archive/ArchiveCommands.h"
 
 #include <strings.h>
 
@@ -10,10 +10,10 @@
 #include <ctime>
 #include <memory>
 
-#include "Bundle.h"
-#include "Commands.h"
-#include "XMLPrint.h"
-#include "ZipFile.h"
+#include "cli/Bundle.h"
+#include "cli/Commands.h"
+#include "inspect/XMLPrint.h"
+#include "archive/ZipFile.h"
 #include "quorvexfw/Asset.h"
 #include "quorvexfw/AssetManager.h"
 #include "quorvexfw/ResTable.h"

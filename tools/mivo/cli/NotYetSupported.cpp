@@ -2,7 +2,7 @@
 // one goes away as soon as its real implementation lands.
 #include <cstdio>
 
-#include "Commands.h"
+#include "cli/Commands.h"
 
 namespace {
 

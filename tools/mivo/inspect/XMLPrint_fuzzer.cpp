@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "FuzzSeeds.h"
-#include "XMLPrint.h"
+#include "inspect/XMLPrint.h"
 #include "quorvexfw/DynamicRefTable.h"
 #include "quorvexfw/ResXMLTree.h"
 

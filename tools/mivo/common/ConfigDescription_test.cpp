@@ -1,4 +1,4 @@
-#include "ConfigDescription.h"
+#include "common/ConfigDescription.h"
 
 #include <gtest/gtest.h>
 

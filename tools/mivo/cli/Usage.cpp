@@ -1,7 +1,7 @@
 #include <cstdio>
 
-#include "Bundle.h"
-#include "Commands.h"
+#include "cli/Bundle.h"
+#include "cli/Commands.h"
 
 namespace {
 

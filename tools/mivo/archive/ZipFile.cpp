@@ -3,7 +3,7 @@
 
 #define LOG_TAG "zip"
 
-#include "ZipFile.h"
+#include "archive/ZipFile.h"
 
 #include <sys/stat.h>
 #include <unistd.h>

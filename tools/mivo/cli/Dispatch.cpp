@@ -1,8 +1,8 @@
 #include <cstdio>
 
-#include "BuildNumber.h"
-#include "Bundle.h"
-#include "Commands.h"
+#include "cli/BuildNumber.h"
+#include "cli/Bundle.h"
+#include "cli/Commands.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "SourcePos.h"
+#include "common/SourcePos.h"
 
 #include <stdarg.h>
 #include <string.h>

@@ -1,4 +1,4 @@
-#include "ZipFile.h"
+#include "archive/ZipFile.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>

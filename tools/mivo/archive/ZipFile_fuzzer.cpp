@@ -13,8 +13,8 @@
 
 #include "FuzzMemoryFile.h"
 #include "FuzzSeeds.h"
-#include "ZipEntry.h"
-#include "ZipFile.h"
+#include "archive/ZipEntry.h"
+#include "archive/ZipFile.h"
 
 using quorvex::NO_ERROR;
 

@@ -24,7 +24,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "ZipEntry.h"
+#include "archive/ZipEntry.h"
 #include "utils/Errors.h"
 
 class ZipFile {

@@ -1,4 +1,4 @@
-#include "Bundle.h"
+#include "cli/Bundle.h"
 
 #include <cstdlib>
 

@@ -1,4 +1,4 @@
-#include "BuildNumber.h"
+#include "cli/BuildNumber.h"
 
 #ifndef MIVO_BUILD_NUMBER
 #define MIVO_BUILD_NUMBER "eng"

@@ -1,12 +1,12 @@
-#include "CommandLine.h"
+#include "cli/CommandLine.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
-#include "Bundle.h"
-#include "Commands.h"
+#include "cli/Bundle.h"
+#include "cli/Commands.h"
 
 namespace {
 

@@ -1,14 +1,14 @@
-#include "DumpCommand.h"
+#include "inspect/DumpCommand.h"
 
 #include <cstdio>
 #include <cstring>
 #include <memory>
 
-#include "Bundle.h"
-#include "Commands.h"
-#include "MivoXml.h"
-#include "SourcePos.h"
-#include "XMLPrint.h"
+#include "cli/Bundle.h"
+#include "cli/Commands.h"
+#include "inspect/MivoXml.h"
+#include "common/SourcePos.h"
+#include "inspect/XMLPrint.h"
 #include "quorvexfw/Asset.h"
 #include "quorvexfw/AssetManager.h"
 #include "quorvexfw/FileType.h"

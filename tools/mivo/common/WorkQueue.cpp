@@ -1,4 +1,4 @@
-#include "WorkQueue.h"
+#include "common/WorkQueue.h"
 
 using namespace quorvex;
 

@@ -1,4 +1,4 @@
-#include "MivoXml.h"
+#include "inspect/MivoXml.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "WorkQueue.h"
+#include "common/WorkQueue.h"
 
 #include <gtest/gtest.h>
 

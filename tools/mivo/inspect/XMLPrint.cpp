@@ -1,4 +1,4 @@
-#include "XMLPrint.h"
+#include "inspect/XMLPrint.h"
 
 #include <cinttypes>
 #include <cstdio>

@@ -2,7 +2,7 @@
 
 #define LOG_TAG "zip"
 
-#include "ZipEntry.h"
+#include "archive/ZipEntry.h"
 
 #include <unistd.h>
 

@@ -1,8 +1,8 @@
 #include <iostream>
 #include <string>
 
-#include "Bundle.h"
-#include "Commands.h"
+#include "cli/Bundle.h"
+#include "cli/Commands.h"
 
 namespace {
 
