@@ -60,6 +60,34 @@ class ResTable {
   status_t getError() const;
   void uninit();
 
+  // Answers value-text parsing (stringToValue) about the package being
+  // compiled, whose resources are not in any loaded table yet.
+  class Accessor {
+   public:
+    virtual ~Accessor() {}
+
+    virtual const String16& getAssetsPackage() const = 0;
+    // Identifier of an own resource, or 0.
+    virtual uint32_t getCustomResource(const String16& package, const String16& type,
+                                       const String16& name) const = 0;
+    // As getCustomResource; with createIfNeeded an id resource is created.
+    virtual uint32_t getCustomResourceWithCreation(const String16& package, const String16& type,
+                                                   const String16& name,
+                                                   const bool createIfNeeded) = 0;
+    // The package id to write for a reference into package `origPackage`.
+    virtual uint32_t getRemappedPackage(uint32_t origPackage) const = 0;
+    virtual bool getAttributeType(uint32_t attrID, uint32_t* outType) = 0;
+    virtual bool getAttributeMin(uint32_t attrID, uint32_t* outMin) = 0;
+    virtual bool getAttributeMax(uint32_t attrID, uint32_t* outMax) = 0;
+    virtual bool getAttributeEnum(uint32_t attrID, const char16_t* name, size_t nameLen,
+                                  Res_value* outValue) = 0;
+    virtual bool getAttributeFlags(uint32_t attrID, const char16_t* name, size_t nameLen,
+                                   Res_value* outValue) = 0;
+    virtual uint32_t getAttributeL10N(uint32_t attrID) = 0;
+    virtual bool getLocalizationSetting() = 0;
+    virtual void reportError(void* accessorCookie, const char* fmt, ...) = 0;
+  };
+
   struct resource_name {
     const char16_t* package = nullptr;
     size_t packageLen = 0;
