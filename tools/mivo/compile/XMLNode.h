@@ -149,6 +149,7 @@ class XMLNode : public quorvex::RefBase {
 
  private:
   friend class XMLFlattener;
+  friend struct XMLNodeParser;
 
   XMLNode(const quorvex::String8& filename, const quorvex::String16& s1,
           const quorvex::String16& s2, bool isNamespace);
