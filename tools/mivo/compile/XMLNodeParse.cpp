@@ -42,6 +42,9 @@ namespace {
 
 constexpr char kNamespaceSeparator = 0x01;
 constexpr size_t kReadBlockSize = 16384;
+// Every later pass walks the tree recursively: nesting is bounded far above
+// anything a resource needs, so that no input can exhaust the stack.
+constexpr size_t kMaxDepth = 1024;
 
 // UTF-16 form of expat's UTF-8 text. Markup is mostly ASCII, which needs no
 // decoding: it is widened in one pass.
@@ -73,6 +76,7 @@ struct TransparentHash {
 };
 
 struct ParseState {
+  String8 path;
   String8 filename;
   XML_Parser parser = nullptr;
   sp<XMLNode> root;
@@ -89,8 +93,8 @@ struct ParseState {
   std::string pendingText;
   int32_t pendingTextLine = 0;
   std::u16string scratch;
-  // Set when memory ran out: expat may still deliver a callback or two
-  // after being stopped, and they must not touch the tree.
+  // Set when parsing was stopped (and the reason reported): expat may still
+  // deliver a callback or two, and they must not touch the tree.
   bool stopped = false;
   // Element and attribute names repeat throughout a file: each is split and
   // converted once, and every use shares the converted text.
@@ -142,11 +146,17 @@ bool sameText(const String16& a, const String16& b) {
          std::u16string_view(a.string(), a.size()) == std::u16string_view(b.string(), b.size());
 }
 
+// Ends the parse, reporting why at the current line.
+void stop(ParseState* st, const char* why) {
+  SourcePos(st->path, st->currentLine()).error("%s", why);
+  st->stopped = true;
+  XML_StopParser(st->parser, XML_FALSE);
+}
+
 // Makes `node` a child of the open node; parsing stops when memory runs out.
 bool addToOpenNode(ParseState* st, const sp<XMLNode>& node) {
   if (st->stack.back()->addChild(node) == NO_ERROR) return true;
-  st->stopped = true;
-  XML_StopParser(st->parser, XML_FALSE);
+  stop(st, "Error parsing XML: out of memory");
   return false;
 }
 
@@ -163,6 +173,10 @@ bool flushText(ParseState* st) {
 // Makes `node` a child of the open node, or the root when none is open, and
 // the open node.
 bool open(ParseState* st, const sp<XMLNode>& node) {
+  if (st->stack.size() >= kMaxDepth) {
+    stop(st, String8::format("XML nested deeper than %zu levels", kMaxDepth).string());
+    return false;
+  }
   if (st->stack.empty()) {
     st->root = node;
   } else if (!addToOpenNode(st, node)) {
@@ -285,6 +299,7 @@ sp<XMLNode> XMLNode::parse(const sp<MivoFile>& file) {
   setvbuf(fp.file, nullptr, _IONBF, 0);
 
   ParseState state;
+  state.path = path;
   state.filename = file->getPrintableSource();
   ParserHolder holder(XML_ParserCreateNS(nullptr, kNamespaceSeparator));
   if (holder.parser == nullptr) {
@@ -316,6 +331,7 @@ sp<XMLNode> XMLNode::parse(const sp<MivoFile>& file) {
     }
     done = len < kReadBlockSize;
     if (XML_ParseBuffer(parser, static_cast<int>(len), done) == XML_STATUS_ERROR) {
+      if (state.stopped) return nullptr;  // already reported
       SourcePos(path, static_cast<int>(XML_GetCurrentLineNumber(parser)))
           .error("Error parsing XML: %s\n", XML_ErrorString(XML_GetErrorCode(parser)));
       return nullptr;

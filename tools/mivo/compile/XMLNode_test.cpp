@@ -477,6 +477,26 @@ TEST_F(XMLNodeTest, ParseErrorsNameFileAndLine) {
             errorsOf([&] { EXPECT_EQ(nullptr, XMLNode::parse(missing)); }));
 }
 
+// Later passes walk the tree recursively; nesting is bounded well inside
+// what the stack takes (the deepest accepted tree flattens and is freed here).
+TEST_F(XMLNodeTest, NestingIsBounded) {
+  const auto nested = [](int depth) {
+    std::string text = "<a>\n";
+    for (int i = 1; i < depth; ++i) text += "<b>";
+    for (int i = 1; i < depth; ++i) text += "</b>";
+    return text + "</a>";
+  };
+  sp<XMLNode> root = parse(nested(1024));
+  ASSERT_NE(nullptr, root);
+  root->removeWhitespace(true);
+  sp<XMLNode> copy = root->clone();
+  sp<MivoFile> out = new MivoFile(String8(), MivoGroupEntry(), String8());
+  EXPECT_EQ(NO_ERROR, copy->flatten(out, false, false));
+
+  EXPECT_EQ(path() + ":2: error: XML nested deeper than 1024 levels\n",
+            errorsOf([&] { EXPECT_EQ(nullptr, XMLNode::parse(source(nested(1025)))); }));
+}
+
 TEST_F(XMLNodeTest, EntitiesCannotAmplifyOrReachOutside) {
   std::string laughs = "<?xml version=\"1.0\"?>\n<!DOCTYPE a [\n<!ENTITY x0 \"lol\">\n";
   for (int i = 1; i <= 9; ++i) {
