@@ -139,7 +139,10 @@ ssize_t StringPool::add(const String16& value, bool mergeDuplicates, const Strin
   const size_t pos = mEntryArray.size();
   if (!append(mEntryArray, eidx) || !append(mNextIndex, kNoIndex)) {
     mEntryArray.resize(pos);
-    if (isNew) mValues.erase(slot.first);
+    if (isNew) {
+      mEntries.pop();
+      mValues.erase(slot.first);
+    }
     return NO_MEMORY;
   }
   if (isNew) {
