@@ -51,6 +51,10 @@ void ChunkWriter::chunkHeader(uint16_t type, uint16_t headerSize, uint32_t size)
   if (Record r = record(8)) r.chunkHeader(type, headerSize, size);
 }
 
+void ChunkWriter::value(uint8_t dataType, uint32_t data) {
+  if (Record r = record(8)) r.value(dataType, data);
+}
+
 void ChunkWriter::patchU16(size_t at, uint16_t v) {
   if (mStatus != NO_ERROR || !base::rangeFits(mFile->getSize(), at, 2)) return;
   storeLE16(static_cast<uint8_t*>(mFile->editData(mFile->getSize())) + at, v);

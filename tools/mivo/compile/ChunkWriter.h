@@ -74,6 +74,8 @@ class ChunkWriter {
   // `wordSize`.
   void pad(size_t wordSize, size_t from = 0);
   void chunkHeader(uint16_t type, uint16_t headerSize, uint32_t size);
+  // A typed value: size 8, res0 0, dataType, data.
+  void value(uint8_t dataType, uint32_t data);
   // `count` bytes of room at the end, for a caller that fills them itself;
   // null (and the writer stopped) when memory runs out.
   uint8_t* grow(size_t count);
