@@ -75,6 +75,8 @@ kind_of() {
     ResXMLTree_fuzzer | XMLPrint_fuzzer) echo xml ;;
     ResTable_fuzzer) echo table ;;
     ResTableConfig_fuzzer) echo config ;;
+    ResTableValueParsing_fuzzer | Pseudolocalizer_fuzzer) echo value ;;
+    StyledString_fuzzer) echo xml ;;
     *) echo none ;;
   esac
 }
