@@ -75,6 +75,7 @@ kind_of() {
     ResXMLTree_fuzzer | XMLPrint_fuzzer) echo xml ;;
     ResTable_fuzzer) echo table ;;
     ResTableConfig_fuzzer) echo config ;;
+    MivoConfig_fuzzer) echo qualifiers ;;
     *) echo none ;;
   esac
 }
