@@ -1,55 +1,50 @@
-// Appends the records of a binary resource file to a MivoFile, one field at a
-// time, little-endian and with fixed widths whatever the host, and patches
-// fields written earlier (chunk sizes known only at the end):
+// Appends the records of the binary formats to an output file field by field:
+// every value little-endian with its stored width, whatever the host, never a
+// raw struct. Fields written earlier (a chunk's size, a header filled in at
+// the end) are rewritten by offset, since the buffer may move as it grows.
 //
-//   ChunkWriter out(*file);
-//   const size_t start = out.offset();
-//   out.chunkHeader(RES_TABLE_TYPE, 12, 0).u32(packageCount);
-//   ...
-//   out.patchU32(start + 4, out.offset() - start);
-//   if (out.failed()) ...   // memory ran out somewhere on the way
-//
-// A failed append leaves the writer failed; later appends do nothing.
+// A failed allocation makes the writer stop: later writes do nothing and
+// status() reports NO_MEMORY, so a caller can write a whole record and check
+// once.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
-#include "input/MivoFile.h"
 #include "quorvexfw/ResChunk.h"
-#include "quorvexfw/ResTableConfig.h"
-#include "utils/String16.h"
+#include "utils/Errors.h"
+
+class MivoFile;
 
 class ChunkWriter {
  public:
-  explicit ChunkWriter(MivoFile& file) : mFile(file) {}
+  explicit ChunkWriter(MivoFile* file) : mFile(file) {}
 
-  size_t offset() const { return mFile.getSize(); }
-  bool failed() const { return mFailed; }
+  quorvex::status_t status() const { return mStatus; }
+  // Bytes in the file so far: the offset the next field is written at.
+  size_t offset() const;
 
-  ChunkWriter& u8(uint8_t v);
-  ChunkWriter& u16(uint16_t v);
-  ChunkWriter& u32(uint32_t v);
-  ChunkWriter& zeros(size_t count);
-  ChunkWriter& bytes(const void* data, size_t count);
+  void u8(uint8_t v);
+  void u16(uint16_t v);
+  void u32(uint32_t v);
+  void bytes(const void* data, size_t count);
+  void zeros(size_t count);
+  // Zero bytes until the bytes written since offset `from` are a multiple of
+  // `wordSize`.
+  void pad(size_t wordSize, size_t from = 0);
+  // A chunk header; `size` is usually patched once the chunk is complete.
+  void chunkHeader(uint16_t type, uint16_t headerSize, uint32_t size);
+  // A typed value: size 8, res0 0, dataType, data.
+  void value(uint8_t dataType, uint32_t data);
+  // `count` bytes of room at the end, for a caller that fills them itself;
+  // null (and the writer stopped) when memory runs out.
+  uint8_t* grow(size_t count);
 
-  // A ResChunk_header.
-  ChunkWriter& chunkHeader(uint16_t type, uint16_t headerSize, uint32_t size);
-  // A Res_value: its size (8), res0, type and data.
-  ChunkWriter& value(const quorvex::Res_value& v);
-  // A configuration record of 64 bytes.
-  ChunkWriter& config(const quorvex::ResTable_config& c);
-  // A fixed field of `units` UTF-16 units: the text, then zeros. The text
-  // must be shorter than the field (the terminator needs a unit).
-  ChunkWriter& utf16Field(const quorvex::String16& text, size_t units);
-
-  // Overwrites a field inside what was already written.
+  // Rewrite a field that lies inside what was already written.
+  void patchU16(size_t at, uint16_t v);
   void patchU32(size_t at, uint32_t v);
 
  private:
-  // `count` new bytes at the end, or null (and failed) when memory ran out.
-  uint8_t* grow(size_t count);
-
-  MivoFile& mFile;
-  bool mFailed = false;
+  MivoFile* mFile;
+  quorvex::status_t mStatus = quorvex::NO_ERROR;
 };

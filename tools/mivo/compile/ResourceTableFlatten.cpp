@@ -65,6 +65,46 @@ Vector<LibraryPackage> libraryPackages(const ResTable& included) {
   return libraries;
 }
 
+// A configuration record of 64 bytes, one field at a time.
+void writeConfig(ChunkWriter& out, const ResTable_config& c) {
+  out.u32(sizeof(ResTable_config));
+  out.u16(c.mcc);
+  out.u16(c.mnc);
+  out.bytes(c.language, sizeof(c.language));
+  out.bytes(c.country, sizeof(c.country));
+  out.u8(c.orientation);
+  out.u8(c.touchscreen);
+  out.u16(c.density);
+  out.u8(c.keyboard);
+  out.u8(c.navigation);
+  out.u8(c.inputFlags);
+  out.u8(c.inputPad0);
+  out.u16(c.screenWidth);
+  out.u16(c.screenHeight);
+  out.u16(c.sdkVersion);
+  out.u16(c.minorVersion);
+  out.u8(c.screenLayout);
+  out.u8(c.uiMode);
+  out.u16(c.smallestScreenWidthDp);
+  out.u16(c.screenWidthDp);
+  out.u16(c.screenHeightDp);
+  out.bytes(c.localeScript, sizeof(c.localeScript));
+  out.bytes(c.localeVariant, sizeof(c.localeVariant));
+  out.u8(c.screenLayout2);
+  out.u8(c.colorMode);
+  out.u16(c.screenConfigPad2);
+  out.u8(c.localeScriptWasComputed);
+  out.bytes(c.localeNumberingSystem, sizeof(c.localeNumberingSystem));
+  out.zeros(3);
+}
+
+// A package name field: the name (checked to fit beforehand), zero-filled.
+void writePackageName(ChunkWriter& out, const String16& name) {
+  if (uint8_t* p = out.grow(kPackageNameUnits * sizeof(char16_t))) {
+    strcpy16_htod(p, kPackageNameUnits, name.string());
+  }
+}
+
 bool checkPackageName(const String16& name, const char* what) {
   if (name.size() < kPackageNameUnits) return true;
   fprintf(stderr,
@@ -73,14 +113,48 @@ bool checkPackageName(const String16& name, const char* what) {
   return false;
 }
 
+// The pool as a chunk of its own; null after saying why not.
+sp<MivoFile> writePool(StringPool& pool) {
+  sp<MivoFile> file = new MivoFile(String8(), MivoGroupEntry(), String8());
+  const status_t err = pool.writeStringBlock(file);
+  if (err == NO_ERROR) return file;
+  if (err == BAD_VALUE && pool.tooLongPosition() >= 0) {
+    fprintf(stderr, "ERROR: %s\n", pool.tooLongMessage().string());
+  }
+  return nullptr;
+}
+
+// Reports a value string too long for the pool where it was defined.
+void reportTooLongValue(const StringPool& pool, const Vector<sp<ResourceTable::Entry>>& entries) {
+  const uint32_t pos = static_cast<uint32_t>(pool.tooLongPosition());
+  auto isIt = [pos](const ResourceTable::Item& item) {
+    return item.parsedValue.dataType == Res_value::TYPE_STRING && item.parsedValue.data == pos;
+  };
+  for (const sp<ResourceTable::Entry>& e : entries) {
+    const ResourceTable::Item* item = e->getItem();
+    if (item != nullptr && isIt(*item)) {
+      item->sourcePos.error("%s", pool.tooLongMessage().string());
+      return;
+    }
+    for (size_t i = 0; i < e->getBag().size(); ++i) {
+      if (isIt(e->getBag().valueAt(i))) {
+        e->getBag().valueAt(i).sourcePos.error("%s", pool.tooLongMessage().string());
+        return;
+      }
+    }
+  }
+  fprintf(stderr, "ERROR: %s\n", pool.tooLongMessage().string());
+}
+
 status_t flattenLibraryTable(ChunkWriter& out, const Vector<LibraryPackage>& libraries) {
   out.chunkHeader(RES_TABLE_LIBRARY_TYPE, kLibraryHeaderSize,
-                  kLibraryHeaderSize + kLibraryEntrySize * libraries.size())
-      .u32(libraries.size());
+                  kLibraryHeaderSize + kLibraryEntrySize * libraries.size());
+  out.u32(libraries.size());
   for (const LibraryPackage& library : libraries) {
-    out.u32(library.id).utf16Field(library.name, kPackageNameUnits);
+    out.u32(library.id);
+    writePackageName(out, library.name);
   }
-  return out.failed() ? NO_MEMORY : NO_ERROR;
+  return out.status();
 }
 
 }  // namespace
@@ -139,13 +213,15 @@ ssize_t ResourceTable::Entry::flatten(ChunkWriter& out, bool isPublic) const {
   if (isPublic) flags |= ResTable_entry::FLAG_PUBLIC;
 
   if (mType != TYPE_BAG) {
-    out.u16(kEntryHeaderSize).u16(flags).u32(mNameIndex);
-    if (out.failed()) {
+    out.u16(kEntryHeaderSize);
+    out.u16(flags);
+    out.u32(mNameIndex);
+    if (out.status() != NO_ERROR) {
       fprintf(stderr, "ERROR: out of memory creating ResTable_entry\n");
       return NO_MEMORY;
     }
-    out.value(mItem.parsedValue);
-    if (out.failed()) {
+    out.value(mItem.parsedValue.dataType, mItem.parsedValue.data);
+    if (out.status() != NO_ERROR) {
       fprintf(stderr, "ERROR: out of memory creating Res_value\n");
       return NO_MEMORY;
     }
@@ -156,13 +232,20 @@ ssize_t ResourceTable::Entry::flatten(ChunkWriter& out, bool isPublic) const {
   KeyedVector<uint32_t, const Item*> items;
   for (size_t i = 0; i < mBag.size(); ++i) items.add(mBag.valueAt(i).bagKeyId, &mBag.valueAt(i));
 
-  out.u16(kMapEntryHeaderSize).u16(flags).u32(mNameIndex).u32(mParentId).u32(items.size());
-  if (out.failed()) {
+  out.u16(kMapEntryHeaderSize);
+  out.u16(flags);
+  out.u32(mNameIndex);
+  out.u32(mParentId);
+  out.u32(items.size());
+  if (out.status() != NO_ERROR) {
     fprintf(stderr, "ERROR: out of memory creating ResTable_entry\n");
     return NO_MEMORY;
   }
-  for (size_t i = 0; i < items.size(); ++i) out.u32(items.keyAt(i)).value(items[i]->parsedValue);
-  if (out.failed()) {
+  for (size_t i = 0; i < items.size(); ++i) {
+    out.u32(items.keyAt(i));
+    out.value(items[i]->parsedValue.dataType, items[i]->parsedValue.data);
+  }
+  if (out.status() != NO_ERROR) {
     fprintf(stderr, "ERROR: out of memory creating Res_value\n");
     return NO_MEMORY;
   }
@@ -209,7 +292,7 @@ status_t ResourceTable::Package::setKeyStrings(const sp<MivoFile>& data) {
 
 status_t ResourceTable::flatten(Bundle* bundle, const sp<const ResourceFilter>& filter,
                                 const sp<MivoFile>& dest, bool isBase) {
-  const bool useUTF8 = !bundle->getUTF16StringsOption();
+  const bool useUTF8 = useUTF8StringPools(bundle);
   const Vector<LibraryPackage> libraries = libraryPackages(includedResources());
   for (const sp<Package>& p : mOrderedPackages) {
     if (!checkPackageName(p->getName(), "The")) return UNKNOWN_ERROR;
@@ -263,9 +346,9 @@ status_t ResourceTable::flatten(Bundle* bundle, const sp<const ResourceFilter>& 
       }
     }
 
-    status_t err = p->setTypeStrings(typeStrings.createStringBlock());
+    status_t err = p->setTypeStrings(writePool(typeStrings));
     if (err != NO_ERROR) return err;
-    err = p->setKeyStrings(keyStrings.createStringBlock());
+    err = p->setKeyStrings(writePool(keyStrings));
     if (err != NO_ERROR) return err;
     typesByPoolIndex.add(poolTypes);
   }
@@ -287,13 +370,12 @@ status_t ResourceTable::flatten(Bundle* bundle, const sp<const ResourceFilter>& 
     if (p->getTypes().isEmpty()) continue;
     const Vector<sp<Type>>& poolTypes = typesByPoolIndex[packageIndex++];
     sp<MivoFile> data = new MivoFile(String8(), MivoGroupEntry(), String8());
-    ChunkWriter out(*data);
-
-    out.chunkHeader(RES_TABLE_PACKAGE_TYPE, kPackageHeaderSize, 0)
-        .u32(p->getAssignedId())
-        .utf16Field(p->getName(), kPackageNameUnits)
-        .zeros(5 * sizeof(uint32_t));  // pool offsets and bounds, patched below
-    if (out.failed()) {
+    ChunkWriter out(data.get());
+    out.chunkHeader(RES_TABLE_PACKAGE_TYPE, kPackageHeaderSize, 0);
+    out.u32(p->getAssignedId());
+    writePackageName(out, p->getName());
+    out.zeros(5 * sizeof(uint32_t));  // pool offsets and bounds, patched below
+    if (out.status() != NO_ERROR) {
       fprintf(stderr, "ERROR: out of memory creating ResTable_package\n");
       return NO_MEMORY;
     }
@@ -304,7 +386,7 @@ status_t ResourceTable::flatten(Bundle* bundle, const sp<const ResourceFilter>& 
     out.bytes(typeData->getData(), typeData->getSize());
     const size_t keyStringsStart = out.offset();
     out.bytes(keyData->getData(), keyData->getSize());
-    if (out.failed()) {
+    if (out.status() != NO_ERROR) {
       fprintf(stderr, "ERROR: out of memory creating ResTable_package\n");
       return NO_MEMORY;
     }
@@ -333,17 +415,22 @@ status_t ResourceTable::flatten(Bundle* bundle, const sp<const ResourceFilter>& 
   }
 
   // Pass 4: the table chunk around the value pool and the packages.
-  ChunkWriter out(*dest);
+  ChunkWriter out(dest.get());
   const size_t dataStart = out.offset();
-  out.chunkHeader(RES_TABLE_TYPE, kTableHeaderSize, 0).u32(flatPackages.size());
-  if (out.failed()) {
+  out.chunkHeader(RES_TABLE_TYPE, kTableHeaderSize, 0);
+  out.u32(flatPackages.size());
+  if (out.status() != NO_ERROR) {
     fprintf(stderr, "ERROR: out of memory creating ResTable_header\n");
     return NO_MEMORY;
   }
   status_t err = valueStrings.writeStringBlock(dest);
+  if (err == BAD_VALUE && valueStrings.tooLongPosition() >= 0) {
+    reportTooLongValue(valueStrings, allEntries);
+    return UNKNOWN_ERROR;
+  }
   if (err != NO_ERROR) return err;
   for (const sp<MivoFile>& data : flatPackages) out.bytes(data->getData(), data->getSize());
-  if (out.failed()) {
+  if (out.status() != NO_ERROR) {
     fprintf(stderr, "ERROR: out of memory creating the resource table\n");
     return NO_MEMORY;
   }
@@ -362,11 +449,11 @@ status_t ResourceTable::flattenType(Bundle* bundle, const sp<const ResourceFilte
 
   // The typeSpec: per resource, whether it is public and in which
   // dimensions its values vary.
-  out.chunkHeader(RES_TABLE_TYPE_SPEC_TYPE, kTypeSpecHeaderSize, kTypeSpecHeaderSize + 4 * N)
-      .u8(typeId)
-      .u8(0)
-      .u16(0)
-      .u32(N);
+  out.chunkHeader(RES_TABLE_TYPE_SPEC_TYPE, kTypeSpecHeaderSize, kTypeSpecHeaderSize + 4 * N);
+  out.u8(typeId);
+  out.u8(0);
+  out.u16(0);
+  out.u32(N);
   for (const sp<ConfigList>& cl : configs) {
     uint32_t flags = 0;
     if (cl != nullptr && cl->getPublic()) flags |= ResTable_typeSpec::SPEC_PUBLIC;
@@ -382,7 +469,7 @@ status_t ResourceTable::flattenType(Bundle* bundle, const sp<const ResourceFilte
     }
     out.u32(flags);
   }
-  if (out.failed()) {
+  if (out.status() != NO_ERROR) {
     fprintf(stderr, "ERROR: out of memory creating ResTable_typeSpec\n");
     return NO_MEMORY;
   }
@@ -395,16 +482,16 @@ status_t ResourceTable::flattenType(Bundle* bundle, const sp<const ResourceFilte
   for (const ConfigDescription& config : uniqueConfigs) {
     if (filterable && !takes(filter, config)) continue;
     const size_t typeStart = out.offset();
-    out.chunkHeader(RES_TABLE_TYPE_TYPE, kTypeHeaderSize, 0)
-        .u8(typeId)
-        .u8(0)
-        .u16(0)
-        .u32(N)
-        .u32(entriesStart)
-        .config(config);
+    out.chunkHeader(RES_TABLE_TYPE_TYPE, kTypeHeaderSize, 0);
+    out.u8(typeId);
+    out.u8(0);
+    out.u16(0);
+    out.u32(N);
+    out.u32(entriesStart);
+    writeConfig(out, config);
     const size_t indexStart = out.offset();
     for (size_t ei = 0; ei < N; ++ei) out.u32(ResTable_type::NO_ENTRY);
-    if (out.failed()) {
+    if (out.status() != NO_ERROR) {
       fprintf(stderr, "ERROR: out of memory creating ResTable_type\n");
       return NO_MEMORY;
     }

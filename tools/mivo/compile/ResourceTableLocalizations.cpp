@@ -5,7 +5,8 @@
 
 #include "cli/Bundle.h"
 #include "compile/ResourceTable.h"
-#include "input/MivoConfig.h"
+#include "input/MivoLocaleValue.h"
+#include "input/MivoUtil.h"
 
 using namespace quorvex;
 
