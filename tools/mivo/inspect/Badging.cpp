@@ -87,8 +87,7 @@ void printNativeCode(const BadgingPackage& package, bool multiArch) {
 
 }  // namespace
 
-bool dumpBadging(const Bundle& bundle, AssetManager& assets, int32_t cookie,
-                 ResXMLTree& manifest) {
+bool dumpBadging(const Bundle& bundle, AssetManager& assets, int32_t cookie, ResXMLTree& manifest) {
   const ResTable& table = *assets.getResources(false);
   BadgingPackage package{assets,
                          cookie,

@@ -130,8 +130,8 @@ bool BadgingWalk::startService() {
   if (failed(error, "ERROR getting 'quorvex:name' attribute for service")) return false;
   const String8 permission = MivoXml::getAttribute(mTree, PERMISSION_ATTR, &error);
   if (!error.isEmpty()) {
-    fail("ERROR getting 'quorvex:permission' attribute for service '%s': %s",
-         mServiceName.string(), error.string());
+    fail("ERROR getting 'quorvex:permission' attribute for service '%s': %s", mServiceName.string(),
+         error.string());
     return true;
   }
   ComponentFlags& c = mComponent;
@@ -149,7 +149,8 @@ bool BadgingWalk::startProvider() {
   const ResTable& res = mPackage.table;
   String8 error;
   mComponent.provider = true;
-  const int32_t exported = MivoXml::getResolvedIntegerAttribute(res, mTree, EXPORTED_ATTR, 0, &error);
+  const int32_t exported =
+      MivoXml::getResolvedIntegerAttribute(res, mTree, EXPORTED_ATTR, 0, &error);
   if (failed(error, "ERROR getting 'quorvex:exported' attribute for provider")) return false;
   const int32_t grantUriPermissions =
       MivoXml::getResolvedIntegerAttribute(res, mTree, GRANT_URI_PERMISSIONS_ATTR, 0, &error);
@@ -175,8 +176,9 @@ bool BadgingWalk::startMetaData() {
     printResolvedResourceAttribute(res, mTree, RESOURCE_ATTR, "resource", &error);
   }
   printf("\n");
-  return !failed(error, "ERROR getting 'quorvex:value' or 'quorvex:resource' attribute for "
-                        "meta-data");
+  return !failed(error,
+                 "ERROR getting 'quorvex:value' or 'quorvex:resource' attribute for "
+                 "meta-data");
 }
 
 bool BadgingWalk::startInputType() {
@@ -224,9 +226,8 @@ bool BadgingWalk::startServiceMetaData() {
     return fail("ERROR getting 'quorvex:resource' attribute for meta-data tag in service '%s': %s",
                 mServiceName.string(), error.string());
   }
-  const Vector<String8> categories =
-      getNfcAidCategories(mPackage.assets, mPackage.cookie, mPackage.path,
-                          mPackage.refTable, xmlPath, offHost, &error);
+  const Vector<String8> categories = getNfcAidCategories(
+      mPackage.assets, mPackage.cookie, mPackage.path, mPackage.refTable, xmlPath, offHost, &error);
   if (!error.isEmpty()) {
     return fail("ERROR getting AID category for service '%s'", mServiceName.string());
   }

@@ -41,9 +41,8 @@ void SupportedScreens::print(int targetSdk) const {
   if (large > 0) large = targetSdk >= 4 ? -1 : 0;
   if (xlarge > 0) xlarge = targetSdk >= 9 ? -1 : 0;
   if (anyDensity > 0) {
-    anyDensity = targetSdk >= 4 || mRequiresSmallestWidthDp > 0 || mCompatibleWidthLimitDp > 0
-                     ? -1
-                     : 0;
+    anyDensity =
+        targetSdk >= 4 || mRequiresSmallestWidthDp > 0 || mCompatibleWidthLimitDp > 0 ? -1 : 0;
   }
 
   printf("supports-screens:");

@@ -6,10 +6,10 @@
 
 #include "cli/Bundle.h"
 #include "cli/Commands.h"
+#include "common/SourcePos.h"
 #include "inspect/Badging.h"
 #include "inspect/MivoXml.h"
 #include "inspect/PackageDocument.h"
-#include "common/SourcePos.h"
 #include "inspect/XMLPrint.h"
 #include "quorvexfw/Asset.h"
 #include "quorvexfw/AssetManager.h"

@@ -15,8 +15,7 @@ class DynamicRefTable;
 // `offHost`, offhost-apdu-service) element at the top of document `xmlPath`
 // of the package with `cookie`, found at `packagePath`. Sets `outError`
 // when the document is missing or unreadable.
-quorvex::Vector<quorvex::String8> getNfcAidCategories(quorvex::AssetManager& assets,
-                                                      int32_t cookie,
+quorvex::Vector<quorvex::String8> getNfcAidCategories(quorvex::AssetManager& assets, int32_t cookie,
                                                       const quorvex::String8& packagePath,
                                                       const quorvex::DynamicRefTable* refTable,
                                                       const quorvex::String8& xmlPath, bool offHost,
