@@ -944,7 +944,7 @@ TEST(DumpBadgingTest, BadManifestValuesFailWithTheirMessage) {
     std::vector<Node> children;
     std::vector<XmlAttr> manifestAttrs;
     std::string err;
-    std::vector<std::string> options;
+    std::vector<std::string> options = {};
   };
   const XmlAttr labelNumber = num("label", kLabel, 3);
   const std::string notString = "attribute is not a string value";
@@ -1005,6 +1005,9 @@ TEST(DumpBadgingTest, BadManifestValuesFailWithTheirMessage) {
        {},
        "QuorvexManifest.xml:3: error: ERROR getting 'quorvex:label' attribute: " + notString +
            "\n"},
+      {"service name", {application({Node{"service", {num("name", kName, 1)}, {}}})}, {},
+       "QuorvexManifest.xml:3: error: ERROR getting 'quorvex:name' attribute for service:" +
+           notString + "\n"},
       {"provider exported",
        {application({Node{"provider", {name(".P"), str("exported", kExported, "yes")}, {}}})},
        {},
@@ -1036,24 +1039,22 @@ TEST(DumpBadgingTest, BadManifestValuesFailWithTheirMessage) {
                                 {}}}}})},
        {},
        "QuorvexManifest.xml:4: error: ERROR getting AID category for service '.Pay'\n"},
-      {"not a manifest", {}, {}, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    std::string doc;
-    std::string err = c.err;
-    if (err.empty()) {
-      doc = document(Node{"application", {}, {}});
-      err = "QuorvexManifest.xml:1: error: ERROR: manifest does not start with <manifest> tag\n";
-    } else {
-      doc = manifest(c.children, c.manifestAttrs);
-    }
+    const std::string doc = manifest(c.children, c.manifestAttrs);
+    const std::string& err = c.err;
     const RunResult r = badging(doc, std::nullopt, {}, c.options);
     EXPECT_EQ(1, r.status) << r.out;
     // Warnings of the readers may come first; the report's message is last.
     ASSERT_GE(r.err.size(), err.size()) << r.err;
     EXPECT_EQ(err, r.err.substr(r.err.size() - err.size())) << r.err;
   }
+
+  const RunResult r = badging(document(Node{"application", {}, {}}));
+  EXPECT_EQ(1, r.status) << r.out;
+  EXPECT_EQ("QuorvexManifest.xml:1: error: ERROR: manifest does not start with <manifest> tag\n",
+            r.err);
 }
 
 // A receiver or service whose permission cannot be read is reported, and

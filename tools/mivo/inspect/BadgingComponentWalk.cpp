@@ -107,32 +107,39 @@ bool BadgingWalk::startUsesLibrary() {
   return true;
 }
 
-bool BadgingWalk::startReceiver() {
+// The name and permission of a receiver or service. A permission that cannot
+// be read is reported and taken as none: the rest of the report is still
+// worth having.
+bool BadgingWalk::readBoundComponent(const char* kind, const char* nameError, String8* name,
+                                     String8* permission) {
   String8 error;
-  mComponent.receiver = true;
-  mReceiverName = MivoXml::getAttribute(mTree, NAME_ATTR, &error);
-  if (failed(error, "ERROR getting 'quorvex:name' attribute for receiver")) return false;
-  const String8 permission = MivoXml::getAttribute(mTree, PERMISSION_ATTR, &error);
+  *name = MivoXml::getAttribute(mTree, NAME_ATTR, &error);
+  if (!error.isEmpty()) return fail("%s%s", nameError, error.string());
+  *permission = MivoXml::getAttribute(mTree, PERMISSION_ATTR, &error);
   if (!error.isEmpty()) {
-    // Reported, but the rest of the report is still worth having.
-    fail("ERROR getting 'quorvex:permission' attribute for receiver '%s': %s",
-         mReceiverName.string(), error.string());
-    return true;
+    fail("ERROR getting 'quorvex:permission' attribute for %s '%s': %s", kind, name->string(),
+         error.string());
+  }
+  return true;
+}
+
+bool BadgingWalk::startReceiver() {
+  mComponent.receiver = true;
+  String8 permission;
+  if (!readBoundComponent("receiver", "ERROR getting 'quorvex:name' attribute for receiver: ",
+                          &mReceiverName, &permission)) {
+    return false;
   }
   mComponent.bindDeviceAdmin = permission == "quorvex.permission.BIND_DEVICE_ADMIN";
   return true;
 }
 
 bool BadgingWalk::startService() {
-  String8 error;
   mComponent.service = true;
-  mServiceName = MivoXml::getAttribute(mTree, NAME_ATTR, &error);
-  if (failed(error, "ERROR getting 'quorvex:name' attribute for service")) return false;
-  const String8 permission = MivoXml::getAttribute(mTree, PERMISSION_ATTR, &error);
-  if (!error.isEmpty()) {
-    fail("ERROR getting 'quorvex:permission' attribute for service '%s': %s", mServiceName.string(),
-         error.string());
-    return true;
+  String8 permission;
+  if (!readBoundComponent("service", "ERROR getting 'quorvex:name' attribute for service:",
+                          &mServiceName, &permission)) {
+    return false;
   }
   ComponentFlags& c = mComponent;
   c.bindInputMethod = permission == "quorvex.permission.BIND_INPUT_METHOD";

@@ -64,20 +64,18 @@ void printCompatibleScreens(ResXMLTree& tree, String8* outError) {
   bool first = true;
   int depth = 0;
   ResXMLParser::event_code_t code;
-  while ((code = tree.next()) != ResXMLParser::END_DOCUMENT && code != ResXMLParser::BAD_DOCUMENT) {
+  while ((code = MivoXml::nextTag(tree, &depth)) == ResXMLParser::START_TAG ||
+         code == ResXMLParser::END_TAG) {
     if (code == ResXMLParser::END_TAG) {
-      if (--depth < 0) break;
+      if (depth < 0) break;
       continue;
     }
-    if (code != ResXMLParser::START_TAG) continue;
-    depth++;
-    size_t len = 0;
-    const char16_t* name = tree.getElementName(&len);
-    if (name == nullptr) {
+    String8 tag;
+    if (!MivoXml::getElementName(tree, &tag)) {
       *outError = "failed to get XML element name (bad string pool)";
       break;
     }
-    if (String8(name, len) != "screen") continue;
+    if (tag != "screen") continue;
     const int32_t size = MivoXml::getIntegerAttribute(tree, SCREEN_SIZE_ATTR, -1);
     const int32_t density = MivoXml::getIntegerAttribute(tree, SCREEN_DENSITY_ATTR, -1);
     if (size > 0 && density > 0) {

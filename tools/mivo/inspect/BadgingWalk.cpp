@@ -44,19 +44,17 @@ bool BadgingWalk::failed(const String8& error, const char* what) const {
 bool BadgingWalk::run() {
   mTree.restart();
   ResXMLParser::event_code_t code;
-  while ((code = mTree.next()) != ResXMLParser::END_DOCUMENT &&
-         code != ResXMLParser::BAD_DOCUMENT) {
+  while ((code = MivoXml::nextTag(mTree, &mDepth)) == ResXMLParser::START_TAG ||
+         code == ResXMLParser::END_TAG) {
     if (code == ResXMLParser::END_TAG) {
-      mDepth--;
       endTag();
       continue;
     }
-    if (code != ResXMLParser::START_TAG) continue;
-    mDepth++;
-    size_t len = 0;
-    const char16_t* name = mTree.getElementName(&len);
-    if (name == nullptr) return fail("ERROR: failed to get XML element name (bad string pool)");
-    if (!startTag(String8(name, len))) return false;
+    String8 tag;
+    if (!MivoXml::getElementName(mTree, &tag)) {
+      return fail("ERROR: failed to get XML element name (bad string pool)");
+    }
+    if (!startTag(tag)) return false;
   }
   // A node that fails validation part-way through is a damaged manifest,
   // not the end of it.

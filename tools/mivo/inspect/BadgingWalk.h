@@ -80,6 +80,8 @@ class BadgingWalk {
   bool startApplicationChild(const quorvex::String8& tag);
   bool startActivity();
   bool startUsesLibrary();
+  bool readBoundComponent(const char* kind, const char* nameError, quorvex::String8* name,
+                          quorvex::String8* permission);
   bool startReceiver();
   bool startService();
   bool startProvider();

@@ -99,22 +99,16 @@ bool dumpPermissions(ResXMLTree& tree) {
   const String8 manifestFile(kManifestName);
   tree.restart();
   int depth = 0;
-  size_t len = 0;
   ResXMLParser::event_code_t code;
-  while ((code = tree.next()) != ResXMLParser::END_DOCUMENT && code != ResXMLParser::BAD_DOCUMENT) {
-    if (code == ResXMLParser::END_TAG) {
-      depth--;
-      continue;
-    }
-    if (code != ResXMLParser::START_TAG) continue;
-    depth++;
-    const char16_t* ctag = tree.getElementName(&len);
-    if (ctag == nullptr) {
+  while ((code = MivoXml::nextTag(tree, &depth)) == ResXMLParser::START_TAG ||
+         code == ResXMLParser::END_TAG) {
+    if (code == ResXMLParser::END_TAG) continue;
+    String8 tag;
+    if (!MivoXml::getElementName(tree, &tag)) {
       SourcePos(manifestFile, tree.getLineNumber())
           .error("ERROR: failed to get XML element name (bad string pool)");
       return false;
     }
-    const String8 tag(ctag, len);
     if (depth == 1) {
       if (tag != "manifest") {
         SourcePos(manifestFile, tree.getLineNumber())

@@ -8,11 +8,11 @@
 #include <cstdint>
 
 #include "quorvexfw/ResChunk.h"
+#include "quorvexfw/ResXMLTree.h"
 #include "utils/String8.h"
 
 namespace quorvex {
 class ResTable;
-class ResXMLTree;
 }  // namespace quorvex
 
 // The platform's resource namespace, for attributes found by name.
@@ -66,6 +66,14 @@ enum : uint32_t {
 
 class MivoXml {
  public:
+  // Moves to the next start or end tag, raising `depth` at a start tag and
+  // lowering it at an end tag; other nodes are passed over. Returns the tag's
+  // event, or END_DOCUMENT or BAD_DOCUMENT where the walk ends.
+  static quorvex::ResXMLParser::event_code_t nextTag(quorvex::ResXMLTree& tree, int* depth);
+  // The name of the current element; false when the document's string pool
+  // cannot give it.
+  static bool getElementName(const quorvex::ResXMLTree& tree, quorvex::String8* name);
+
   // Index of the first attribute whose name carries `attrRes`, or -1.
   static ssize_t indexOfAttribute(const quorvex::ResXMLTree& tree, uint32_t attrRes);
 

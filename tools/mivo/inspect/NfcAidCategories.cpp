@@ -28,20 +28,17 @@ Vector<String8> getNfcAidCategories(AssetManager& assets, int32_t cookie,
   bool withinService = false;
   int depth = 0;
   ResXMLParser::event_code_t code;
-  while ((code = tree.next()) != ResXMLParser::END_DOCUMENT && code != ResXMLParser::BAD_DOCUMENT) {
+  while ((code = MivoXml::nextTag(tree, &depth)) == ResXMLParser::START_TAG ||
+         code == ResXMLParser::END_TAG) {
     if (code == ResXMLParser::END_TAG) {
-      if (--depth < 1) withinService = false;
+      if (depth < 1) withinService = false;
       continue;
     }
-    if (code != ResXMLParser::START_TAG) continue;
-    depth++;
-    size_t len = 0;
-    const char16_t* name = tree.getElementName(&len);
-    if (name == nullptr) {
+    String8 tag;
+    if (!MivoXml::getElementName(tree, &tag)) {
       *outError = "failed to get XML element name (bad string pool)";
       return categories;
     }
-    const String8 tag(name, len);
     if (depth == 1) {
       withinService = tag == serviceTag;
     } else if (depth == 2 && withinService && tag == "aid-group") {
