@@ -14,5 +14,3 @@ int notYetSupported() {
 }  // namespace
 
 int doPackage(Bundle*) { return notYetSupported(); }
-int doCrunch(Bundle*) { return notYetSupported(); }
-int doSingleCrunch(Bundle*) { return notYetSupported(); }
