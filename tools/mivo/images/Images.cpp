@@ -5,6 +5,8 @@
 
 #include <cstdio>
 #include <cstring>
+#include <new>
+#include <vector>
 
 #include "cli/Bundle.h"
 #include "images/NinePatch.h"
@@ -45,8 +47,14 @@ int percentOf(size_t part, long whole) {
   return whole > 0 ? static_cast<int>(static_cast<double>(part) / whole * 100) : 0;
 }
 
-bool appendToFile(void* context, const uint8_t* data, size_t size) {
-  return static_cast<MivoFile*>(context)->writeData(data, size) == NO_ERROR;
+bool appendToBuffer(void* context, const uint8_t* data, size_t size) {
+  auto* buffer = static_cast<std::vector<uint8_t>*>(context);
+  try {
+    buffer->insert(buffer->end(), data, data + size);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  return true;
 }
 
 bool writeToStream(void* context, const uint8_t* data, size_t size) {
@@ -81,8 +89,9 @@ status_t preProcessImage(const Bundle* bundle, const sp<MivoAssets>& /*assets*/,
   const String8 printableName = file->getPrintableSource();
   if (bundle->getVerbose()) printf("Processing image: %s\n", printableName.c_str());
 
-  const bool hadData = file->hasData();
-  const size_t oldSize = file->getSize();
+  // The image is encoded aside and replaces the file's data only once it is
+  // whole: a failed image leaves the data as it was.
+  std::vector<uint8_t> encoded;
   status_t err = UNKNOWN_ERROR;
   long sourceSize = 0;
   {
@@ -94,24 +103,22 @@ status_t preProcessImage(const Bundle* bundle, const sp<MivoAssets>& /*assets*/,
       image_info image;
       err = decode(printableName.c_str(), source.get(), isNinePatchPath(file->getPath()), &image);
       if (err == NO_ERROR) {
-        const PngSink sink = {appendToFile, file.get()};
+        const PngSink sink = {appendToBuffer, &encoded};
         err = write_png(printableName.c_str(), image, bundle, sink);
       }
     }
   }
+  if (err == NO_ERROR) {
+    file->clearData();
+    err = file->writeData(encoded.data(), encoded.size());
+  }
   if (err != NO_ERROR) {
-    // A half-written image must not be packaged.
-    if (hadData) {
-      file->editData(oldSize);
-    } else {
-      file->clearData();
-    }
     fprintf(stderr, "ERROR: Failure processing PNG image %s\n", printableName.c_str());
     return UNKNOWN_ERROR;
   }
   if (bundle->getVerbose()) {
     printf("    (processed image %s: %d%% size of source)\n", printableName.c_str(),
-           percentOf(file->getSize() - oldSize, sourceSize));
+           percentOf(encoded.size(), sourceSize));
   }
   return NO_ERROR;
 }

@@ -13,9 +13,10 @@
 class Bundle;
 class ResourceTable;
 
-// Crunches the source of `file` into its data when the file's path ends in
-// ".png" (other files are left alone). On failure the data is as it was and
-// "ERROR: Failure processing PNG image <source>" has been printed.
+// Crunches the source of `file` into its data (replacing any data it had)
+// when the file's path ends in ".png"; other files are left alone. On
+// failure the data is as it was and "ERROR: Failure processing PNG image
+// <source>" has been printed.
 // `outNewLeafName` is never set.
 quorvex::status_t preProcessImage(const Bundle* bundle, const quorvex::sp<MivoAssets>& assets,
                                   const quorvex::sp<MivoFile>& file,
