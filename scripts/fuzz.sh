@@ -76,6 +76,7 @@ kind_of() {
     ResTable_fuzzer) echo table ;;
     ResTableConfig_fuzzer) echo config ;;
     MivoConfig_fuzzer) echo qualifiers ;;
+    XMLNode_fuzzer) echo xmlsource ;;
     *) echo none ;;
   esac
 }

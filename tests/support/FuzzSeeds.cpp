@@ -196,6 +196,43 @@ std::vector<FuzzSeed> xmlSeeds() {
   return seeds;
 }
 
+// XML source files as the compiler reads them: namespaces of every kind,
+// comments, text, entities and the tools namespace.
+std::vector<FuzzSeed> xmlSourceSeeds() {
+  std::vector<FuzzSeed> seeds;
+  seeds.emplace_back("layout",
+                     "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+                     "<!-- Main screen -->\n"
+                     "<LinearLayout xmlns:quorvex=\"http://schemas.quorvex.com/vix/res/quorvex\"\n"
+                     "    xmlns:app=\"http://schemas.quorvex.com/vix/res-auto\"\n"
+                     "    xmlns:tools=\"http://schemas.quorvex.com/tools\"\n"
+                     "    quorvex:layout_width=\"match_parent\" tools:context=\".Main\"\n"
+                     "    app:color=\"@color/accent\" id=\"@+id/root\" style=\"@style/S\">\n"
+                     "  <TextView quorvex:id=\"@+id/title\" quorvex:text=\"Hello &amp; bye\"\n"
+                     "      class=\"big\" />\n"
+                     "  <Button quorvex:text=\"Go\">  Press  me <![CDATA[<now>]]>\n"
+                     "  <!-- pressed -->\n"
+                     "  </Button>\n"
+                     "</LinearLayout>\n");
+  seeds.emplace_back("manifest",
+                     "<manifest xmlns:quorvex=\"http://schemas.quorvex.com/vix/res/quorvex\"\n"
+                     "    package=\"com.example.app\" quorvex:versionCode=\"7\">\n"
+                     "  <application quorvex:name=\".App\" quorvex:label=\"@string/app\">\n"
+                     "    <activity quorvex:name=\".Main\"/>\n"
+                     "  </application>\n"
+                     "</manifest>\n");
+  // One attribute under two namespaces of the same package.
+  seeds.emplace_back("same_attribute_twice",
+                     "<a xmlns:own=\"http://schemas.quorvex.com/vix/res/com.example\"\n"
+                     "   xmlns:app=\"http://schemas.quorvex.com/vix/res-auto\"\n"
+                     "   xmlns:prv=\"http://schemas.quorvex.com/vix/prv/res/com.example\"\n"
+                     "   app:color=\"1\" own:color=\"2\" prv:color=\"3\"/>\n");
+  seeds.emplace_back("entities",
+                     "<!DOCTYPE a [<!ENTITY e \"text &#x263A;\">]>\n"
+                     "<a xmlns=\"urn:d\"><b xmlns=\"\" x=\"&e;\">&e;&lt;&#65;</b></a>\n");
+  return seeds;
+}
+
 // A platform table (package 0x01) with attributes and a style, for pairing
 // with an application table that refers to it.
 TableSpec platformSpec() {
@@ -332,7 +369,8 @@ std::vector<FuzzSeed> configSeeds() {
 }  // namespace
 
 const std::vector<std::string>& fuzzSeedKinds() {
-  static const std::vector<std::string> kinds = {"zip", "pool", "xml", "table", "config"};
+  static const std::vector<std::string> kinds = {"zip",   "pool",   "xml",
+                                                 "table", "config", "xmlsource"};
   return kinds;
 }
 
@@ -342,6 +380,7 @@ std::vector<FuzzSeed> fuzzSeeds(const std::string& kind) {
   if (kind == "xml") return xmlSeeds();
   if (kind == "table") return tableSeeds();
   if (kind == "config") return configSeeds();
+  if (kind == "xmlsource") return xmlSourceSeeds();
   return {};
 }
 
