@@ -10,10 +10,11 @@
 #include <ctime>
 #include <memory>
 
+#include "archive/EntryTime.h"
+#include "archive/ZipFile.h"
 #include "cli/Bundle.h"
 #include "cli/Commands.h"
 #include "inspect/XMLPrint.h"
-#include "archive/ZipFile.h"
 #include "quorvexfw/Asset.h"
 #include "quorvexfw/AssetManager.h"
 #include "quorvexfw/ResTable.h"
@@ -178,6 +179,7 @@ int doAdd(Bundle* bundle) {
   }
   const char* zipFileName = archiveToEdit(bundle);
   if (zipFileName == nullptr) return 1;
+  if (!checkSourceDateEpoch()) return 1;
 
   auto zip = std::make_unique<ZipFile>();
   if (zip->open(zipFileName, ZipFile::kOpenReadWrite | ZipFile::kOpenCreate) != NO_ERROR) {
@@ -226,8 +228,8 @@ int doAdd(Bundle* bundle) {
     }
   }
 
-  // Entries added before a failure are kept; the archive is only whole again
-  // once this flush has succeeded.
+  // Entries added before a failure are kept; the archive on disk changes only
+  // when this flush succeeds.
   if (zip->flush() != NO_ERROR) {
     fprintf(stderr, "ERROR: failed writing Zip archive '%s'\n", zipFileName);
     result = 1;
@@ -255,6 +257,7 @@ int doRemove(Bundle* bundle) {
     }
     if (zip->remove(entry) != NO_ERROR) {
       fprintf(stderr, "Unable to delete '%s' from '%s'\n", fileName, zipFileName);
+      zip->discard();
       return 1;
     }
     result = NO_ERROR;

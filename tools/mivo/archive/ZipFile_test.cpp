@@ -8,8 +8,10 @@
 #include <unistd.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -59,6 +61,16 @@ std::vector<std::string> namesOf(const ZipFile& zip) {
   std::vector<std::string> names;
   for (int i = 0; i < zip.getNumEntries(); i++)
     names.push_back(zip.getEntryByIndex(i)->getFileName());
+  return names;
+}
+
+// The names in a directory, sorted.
+std::vector<std::string> filesIn(const std::string& dir) {
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(dir)) {
+    names.push_back(e.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
   return names;
 }
 
@@ -634,6 +646,148 @@ TEST_F(ZipFileTest, RefusesToPassTheFormatLimits) {
   EXPECT_NE(nullptr, zip.getEntryByName("replacement"));
 }
 
+// `stub` in front of an archive made by makeZip, with every offset moved.
+std::string withStub(const std::string& stub, std::string zip) {
+  size_t cd = cdOf(zip);
+  for (size_t i = 0, p = cd; i < get16(zip, eocdOf(zip) + 10); i++) {
+    put32(zip, p + 42, get32(zip, p + 42) + static_cast<uint32_t>(stub.size()));
+    p += 46 + get16(zip, p + 28) + get16(zip, p + 30) + get16(zip, p + 32);
+  }
+  put32(zip, eocdOf(zip) + 16, static_cast<uint32_t>(cd + stub.size()));
+  return stub + zip;
+}
+
+// Changes are written to a replacement beside the archive, which takes its
+// place on flush(); the entries that stay keep their bytes, closed up, and
+// bytes in front of the first entry stay where they are.
+TEST_F(ZipFileTest, ChangesReachTheArchiveOnlyThroughFlush) {
+  const std::string original = withStub("STUB!", makeZip(kThree));
+  writeFile(path("x.zip"), original);
+  ZipFile zip;
+  ASSERT_EQ(NO_ERROR, zip.open(path("x.zip").c_str(), ZipFile::kOpenReadWrite));
+  const off_t gammaStart = zip.getEntryByName("gamma.txt")->getLFHOffset();
+  const off_t betaStart = zip.getEntryByName("beta.txt")->getLFHOffset();
+  const off_t cdStart = static_cast<off_t>(cdOf(original));
+  ASSERT_EQ(NO_ERROR, zip.remove(zip.getEntryByName("beta.txt")));
+  ASSERT_EQ(NO_ERROR, zip.add("fresh data", 10, "fresh", 0));
+
+  EXPECT_EQ(original, readFile(path("x.zip")));
+  std::vector<std::string> during = filesIn(dir.path());
+  ASSERT_EQ(2u, during.size());
+  EXPECT_EQ(0u, during[0].rfind(".x.zip.", 0)) << during[0];
+  // Old and new entries both read back before the flush.
+  EXPECT_EQ(kThree[0].data, entryData(zip, zip.getEntryByName("alpha.txt")));
+  EXPECT_EQ("fresh data", entryData(zip, zip.getEntryByName("fresh")));
+
+  ASSERT_EQ(NO_ERROR, zip.flush());
+  EXPECT_EQ((std::vector<std::string>{"x.zip"}), filesIn(dir.path()));
+  const std::string after = readFile(path("x.zip"));
+  const size_t kept = static_cast<size_t>(betaStart);
+  EXPECT_EQ(original.substr(0, kept), after.substr(0, kept));
+  EXPECT_EQ(
+      original.substr(static_cast<size_t>(gammaStart), static_cast<size_t>(cdStart - gammaStart)),
+      after.substr(kept, static_cast<size_t>(cdStart - gammaStart)));
+  EXPECT_EQ(betaStart, zip.getEntryByName("gamma.txt")->getLFHOffset());
+  EXPECT_EQ(betaStart + cdStart - gammaStart, zip.getEntryByName("fresh")->getLFHOffset());
+
+  // The same object goes on with the archive it wrote.
+  ASSERT_EQ(NO_ERROR, zip.remove(zip.getEntryByName("alpha.txt")));
+  ASSERT_EQ(NO_ERROR, zip.flush());
+  EXPECT_EQ((std::vector<std::string>{"x.zip"}), filesIn(dir.path()));
+  ZipFile check;
+  ASSERT_EQ(NO_ERROR, check.open(path("x.zip").c_str(), ZipFile::kOpenReadOnly));
+  EXPECT_EQ((std::vector<std::string>{"gamma.txt", "fresh"}), namesOf(check));
+  EXPECT_EQ(kThree[2].data, entryData(check, check.getEntryByName("gamma.txt")));
+  EXPECT_EQ("fresh data", entryData(check, check.getEntryByName("fresh")));
+  EXPECT_EQ("STUB!", readFile(path("x.zip")).substr(0, 5));
+}
+
+// Dropped changes, adds that all failed and flushes that fail leave the
+// archive file as it was (the same file, not a copy) and no other file.
+TEST_F(ZipFileTest, ArchiveStaysAsItWasWithoutASuccessfulFlush) {
+  const std::string original = makeZip(kThree);
+  writeFile(path("k.zip"), original);
+  struct stat before;
+  ASSERT_EQ(0, stat(path("k.zip").c_str(), &before));
+  {
+    ZipFile zip;
+    ASSERT_EQ(NO_ERROR, zip.open(path("k.zip").c_str(), ZipFile::kOpenReadWrite));
+    ASSERT_EQ(NO_ERROR, zip.add("x", 1, "x", 0));
+    ASSERT_EQ(NO_ERROR, zip.remove(zip.getEntryByName("alpha.txt")));
+    zip.discard();
+  }
+  {
+    ZipFile zip;
+    ASSERT_EQ(NO_ERROR, zip.open(path("k.zip").c_str(), ZipFile::kOpenReadWrite));
+    EXPECT_EQ(ALREADY_EXISTS, zip.add("x", 1, "beta.txt", 0));
+    EXPECT_EQ(NAME_NOT_FOUND, zip.add(path("missing").c_str(), "m", 8));
+    EXPECT_EQ(NO_ERROR, zip.flush());
+  }
+  struct stat after;
+  ASSERT_EQ(0, stat(path("k.zip").c_str(), &after));
+  EXPECT_EQ(before.st_ino, after.st_ino);
+  EXPECT_EQ(original, readFile(path("k.zip")));
+  EXPECT_EQ((std::vector<std::string>{"k.zip"}), filesIn(dir.path()));
+
+  // Under a file size limit the directory no longer fits after the new entry.
+  pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    signal(SIGXFSZ, SIG_IGN);
+    struct rlimit limit = {4096, 4096};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    ZipFile zip;
+    if (zip.open(path("k.zip").c_str(), ZipFile::kOpenReadWrite) != NO_ERROR) _exit(10);
+    std::string data(4096 - original.size() - 40, 'd');
+    if (zip.add(data.data(), data.size(), "d", 0) != NO_ERROR) _exit(11);
+    _exit(zip.flush() != NO_ERROR ? 0 : 12);
+  }
+  int status = 0;
+  ASSERT_EQ(pid, waitpid(pid, &status, 0));
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(0, WEXITSTATUS(status));
+  EXPECT_EQ(original, readFile(path("k.zip")));
+  EXPECT_EQ((std::vector<std::string>{"k.zip"}), filesIn(dir.path()));
+}
+
+// The replacement keeps the archive's permission bits and replaces the file
+// a link names, not the link; a new archive appears only on flush().
+TEST_F(ZipFileTest, ReplacementKeepsModeAndLinks) {
+  writeFile(path("m.zip"), makeZip(kThree));
+  ASSERT_EQ(0, chmod(path("m.zip").c_str(), 0640));
+  ASSERT_EQ(0, symlink("m.zip", path("link.zip").c_str()));
+  {
+    ZipFile zip;
+    ASSERT_EQ(NO_ERROR, zip.open(path("link.zip").c_str(), ZipFile::kOpenReadWrite));
+    ASSERT_EQ(NO_ERROR, zip.add("y", 1, "y", 0));
+    ASSERT_EQ(NO_ERROR, zip.flush());
+  }
+  struct stat st;
+  ASSERT_EQ(0, lstat(path("link.zip").c_str(), &st));
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  ASSERT_EQ(0, stat(path("m.zip").c_str(), &st));
+  EXPECT_EQ(0640u, st.st_mode & 07777);
+  ZipFile check;
+  ASSERT_EQ(NO_ERROR, check.open(path("m.zip").c_str(), ZipFile::kOpenReadOnly));
+  EXPECT_NE(nullptr, check.getEntryByName("y"));
+
+  const mode_t mask = umask(022);
+  {
+    ZipFile zip;
+    ASSERT_EQ(NO_ERROR, zip.open(path("new.zip").c_str(), 6));
+    ASSERT_EQ(NO_ERROR, zip.add("z", 1, "z", 0));
+    EXPECT_NE(0, access(path("new.zip").c_str(), F_OK));
+    ASSERT_EQ(NO_ERROR, zip.flush());
+  }
+  umask(mask);
+  ASSERT_EQ(0, stat(path("new.zip").c_str(), &st));
+  EXPECT_EQ(0644u, st.st_mode & 07777);
+
+  // A directory that does not exist fails the open, as it always did.
+  ZipFile nowhere;
+  EXPECT_EQ(NAME_NOT_FOUND, nowhere.open(path("no/such/dir.zip").c_str(), 6));
+}
+
 // A directory that cannot be written (here: past the file size limit) is a
 // failed flush, not a success.
 TEST_F(ZipFileTest, FlushReportsWriteFailures) {
@@ -659,6 +813,8 @@ TEST_F(ZipFileTest, FlushReportsWriteFailures) {
   ASSERT_EQ(pid, waitpid(pid, &status, 0));
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(0, WEXITSTATUS(status));
+  // Nothing is left behind: no archive, no replacement.
+  EXPECT_EQ(std::vector<std::string>{}, filesIn(dir.path()));
 }
 
 }  // namespace
