@@ -7,4 +7,4 @@ dir=${1:-$root/build}
 shift || true
 "$root/scripts/install-deps.sh"
 "$root/scripts/build.sh" "$dir" "$@"
-ctest --test-dir "$dir" --output-on-failure -j "${MIVO_JOBS:-$(nproc)}"
+ctest --test-dir "$dir" --output-on-failure -j "${MIVO_BUILD_JOBS:-$(nproc)}"

@@ -8,6 +8,7 @@
 #include <new>
 #include <vector>
 
+#include "common/DeferredOutput.h"
 #include "cli/Bundle.h"
 #include "images/NinePatch.h"
 #include "images/PngReader.h"
@@ -87,7 +88,7 @@ status_t preProcessImage(const Bundle* bundle, const sp<MivoAssets>& /*assets*/,
   if (file->getPath().getPathExtension() != ".png") return NO_ERROR;
 
   const String8 printableName = file->getPrintableSource();
-  if (bundle->getVerbose()) printf("Processing image: %s\n", printableName.c_str());
+  if (bundle->getVerbose()) reportf(stdout, "Processing image: %s\n", printableName.c_str());
 
   // The image is encoded aside and replaces the file's data only once it is
   // whole: a failed image leaves the data as it was.
@@ -97,7 +98,7 @@ status_t preProcessImage(const Bundle* bundle, const sp<MivoAssets>& /*assets*/,
   {
     OpenFile source(file->getSourceFile().c_str(), "rb");
     if (source.get() == nullptr) {
-      fprintf(stderr, "%s: ERROR: Unable to open PNG file\n", printableName.c_str());
+      reportf(stderr, "%s: ERROR: Unable to open PNG file\n", printableName.c_str());
     } else {
       sourceSize = fileSize(source.get());
       image_info image;
@@ -113,11 +114,11 @@ status_t preProcessImage(const Bundle* bundle, const sp<MivoAssets>& /*assets*/,
     err = file->writeData(encoded.data(), encoded.size());
   }
   if (err != NO_ERROR) {
-    fprintf(stderr, "ERROR: Failure processing PNG image %s\n", printableName.c_str());
+    reportf(stderr, "ERROR: Failure processing PNG image %s\n", printableName.c_str());
     return UNKNOWN_ERROR;
   }
   if (bundle->getVerbose()) {
-    printf("    (processed image %s: %d%% size of source)\n", printableName.c_str(),
+    reportf(stdout, "    (processed image %s: %d%% size of source)\n", printableName.c_str(),
            percentOf(encoded.size(), sourceSize));
   }
   return NO_ERROR;
@@ -125,7 +126,7 @@ status_t preProcessImage(const Bundle* bundle, const sp<MivoAssets>& /*assets*/,
 
 status_t preProcessImageToCache(const Bundle* bundle, const String8& source, const String8& dest) {
   if (bundle->getVerbose()) {
-    printf("Processing image to cache: %s => %s\n", source.c_str(), dest.c_str());
+    reportf(stdout, "Processing image to cache: %s => %s\n", source.c_str(), dest.c_str());
   }
 
   // The whole source is decoded before the destination is opened, so that
@@ -136,7 +137,7 @@ status_t preProcessImageToCache(const Bundle* bundle, const String8& source, con
   {
     OpenFile in(source.c_str(), "rb");
     if (in.get() == nullptr) {
-      fprintf(stderr, "%s ERROR: Unable to open PNG file\n", source.c_str());
+      reportf(stderr, "%s ERROR: Unable to open PNG file\n", source.c_str());
       return UNKNOWN_ERROR;
     }
     sourceSize = fileSize(in.get());
@@ -146,30 +147,30 @@ status_t preProcessImageToCache(const Bundle* bundle, const String8& source, con
   if (err != NO_ERROR) {
     // An older output of this source must not pass for its crunched form.
     if (!sameFile(source.c_str(), dest.c_str())) unlink(dest.c_str());
-    fprintf(stderr, "ERROR: Failure processing PNG image %s\n", source.c_str());
+    reportf(stderr, "ERROR: Failure processing PNG image %s\n", source.c_str());
     return UNKNOWN_ERROR;
   }
 
   OpenFile out(dest.c_str(), "wb");
   if (out.get() == nullptr) {
-    fprintf(stderr, "%s ERROR: Unable to open PNG file\n", dest.c_str());
+    reportf(stderr, "%s ERROR: Unable to open PNG file\n", dest.c_str());
     return UNKNOWN_ERROR;
   }
   const PngSink sink = {writeToStream, out.get()};
   err = write_png(source.c_str(), image, bundle, sink);
   const long destSize = err == NO_ERROR ? ftell(out.get()) : 0;
   if (!out.close() && err == NO_ERROR) {
-    fprintf(stderr, "%s ERROR: Unable to write PNG file\n", dest.c_str());
+    reportf(stderr, "%s ERROR: Unable to write PNG file\n", dest.c_str());
     err = UNKNOWN_ERROR;
   }
   if (err != NO_ERROR) {
     // What was written is not a whole image.
     unlink(dest.c_str());
-    fprintf(stderr, "ERROR: Failure processing PNG image %s\n", source.c_str());
+    reportf(stderr, "ERROR: Failure processing PNG image %s\n", source.c_str());
     return UNKNOWN_ERROR;
   }
   if (bundle->getVerbose()) {
-    printf("  (processed image to cache entry %s: %d%% size of source)\n", dest.c_str(),
+    reportf(stdout, "  (processed image to cache entry %s: %d%% size of source)\n", dest.c_str(),
            percentOf(static_cast<size_t>(destSize), sourceSize));
   }
   return NO_ERROR;

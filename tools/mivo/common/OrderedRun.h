@@ -1,0 +1,23 @@
+// Runs independent units of work on several threads and finishes them one
+// by one in their order, so that a parallel step has the effects and the
+// output of its serial loop:
+//
+//   runOrdered(files.size(), jobCount(),
+//              [&](size_t i) { compile(files[i]); },    // any thread, any order
+//              [&](size_t i) { write(files[i]); });     // calling thread, in order
+//
+// Everything work(i) reports (see DeferredOutput) is printed on the calling
+// thread right before finish(i) runs. Workers run ahead of the next unit to
+// finish by a few units per thread at most, which bounds what waits in
+// memory. With one thread, or one unit, everything runs on the calling
+// thread: work(0), finish(0), work(1), finish(1), ... with nothing deferred.
+//
+// work must only touch what belongs to its unit or is safe to share
+// (read-only, or guarded); finish may use anything the calling thread owns.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+
+void runOrdered(size_t count, size_t threads, const std::function<void(size_t)>& work,
+                const std::function<void(size_t)>& finish = nullptr);
