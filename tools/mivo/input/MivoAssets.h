@@ -32,10 +32,10 @@ class ResTable;
 class Bundle;
 class ResourceFilter;
 
-extern const char* const kAssetDir;   // "assets"
+extern const char* const kAssetDir;     // "assets"
 extern const char* const kResourceDir;  // "res"
-extern const char* const kValuesDir;  // "values"
-extern const char* const kMipmapDir;  // "mipmap"
+extern const char* const kValuesDir;    // "values"
+extern const char* const kMipmapDir;    // "mipmap"
 
 // Every resource or asset path read, in the order read (for dependency files).
 class FilePathStore : public quorvex::RefBase, public quorvex::Vector<quorvex::String8> {};
@@ -43,7 +43,8 @@ class FilePathStore : public quorvex::RefBase, public quorvex::Vector<quorvex::S
 // The variants of one file name that differ only by configuration.
 class MivoGroup : public quorvex::RefBase {
  public:
-  MivoGroup(const quorvex::String8& leaf, const quorvex::String8& path) : mLeaf(leaf), mPath(path) {}
+  MivoGroup(const quorvex::String8& leaf, const quorvex::String8& path)
+      : mLeaf(leaf), mPath(path) {}
 
   const quorvex::String8& getLeaf() const { return mLeaf; }
   const quorvex::String8& getPath() const { return mPath; }
@@ -78,7 +79,8 @@ class MivoDir : public quorvex::RefBase {
     return mDirs;
   }
 
-  virtual quorvex::status_t addFile(const quorvex::String8& name, const quorvex::sp<MivoGroup>& file);
+  virtual quorvex::status_t addFile(const quorvex::String8& name,
+                                    const quorvex::sp<MivoGroup>& file);
   // Reads `srcDir` recursively into this directory; the number of files added
   // or a negative status.
   virtual ssize_t slurpFullTree(Bundle* bundle, const quorvex::String8& srcDir,
@@ -100,6 +102,14 @@ class MivoDir : public quorvex::RefBase {
   quorvex::String8 getPrintableSource() const;
 
  private:
+  struct DirectoryChain;
+  // The recursion of slurpFullTree. `chain` holds the host directories being
+  // read, so that a link back to one of them is an error, not endless work.
+  ssize_t slurpDirectory(Bundle* bundle, const quorvex::String8& srcDir, const MivoGroupEntry& kind,
+                         const quorvex::String8& resType,
+                         const quorvex::sp<FilePathStore>& fullResPaths, bool overwrite,
+                         DirectoryChain* chain);
+
   quorvex::String8 mLeaf;
   quorvex::String8 mPath;
   quorvex::DefaultKeyedVector<quorvex::String8, quorvex::sp<MivoGroup>> mFiles;
