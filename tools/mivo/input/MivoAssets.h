@@ -32,10 +32,10 @@ class ResTable;
 class Bundle;
 class ResourceFilter;
 
-extern const char* const kAssetDir;     // "assets"
+extern const char* const kAssetDir;   // "assets"
 extern const char* const kResourceDir;  // "res"
-extern const char* const kValuesDir;    // "values"
-extern const char* const kMipmapDir;    // "mipmap"
+extern const char* const kValuesDir;  // "values"
+extern const char* const kMipmapDir;  // "mipmap"
 
 // Every resource or asset path read, in the order read (for dependency files).
 class FilePathStore : public quorvex::RefBase, public quorvex::Vector<quorvex::String8> {};
@@ -43,8 +43,7 @@ class FilePathStore : public quorvex::RefBase, public quorvex::Vector<quorvex::S
 // The variants of one file name that differ only by configuration.
 class MivoGroup : public quorvex::RefBase {
  public:
-  MivoGroup(const quorvex::String8& leaf, const quorvex::String8& path)
-      : mLeaf(leaf), mPath(path) {}
+  MivoGroup(const quorvex::String8& leaf, const quorvex::String8& path) : mLeaf(leaf), mPath(path) {}
 
   const quorvex::String8& getLeaf() const { return mLeaf; }
   const quorvex::String8& getPath() const { return mPath; }
@@ -79,8 +78,7 @@ class MivoDir : public quorvex::RefBase {
     return mDirs;
   }
 
-  virtual quorvex::status_t addFile(const quorvex::String8& name,
-                                    const quorvex::sp<MivoGroup>& file);
+  virtual quorvex::status_t addFile(const quorvex::String8& name, const quorvex::sp<MivoGroup>& file);
   // Reads `srcDir` recursively into this directory; the number of files added
   // or a negative status.
   virtual ssize_t slurpFullTree(Bundle* bundle, const quorvex::String8& srcDir,
