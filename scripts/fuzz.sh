@@ -66,9 +66,9 @@ if [[ -z $seeder ]] || ! MIVO_FUZZ_WRITE_SEEDS=$seeds "$seeder"; then
   echo "fuzz.sh: could not write the seed inputs" >&2
   exit 1
 fi
-# PNG seeds are the test suite's images, good and corrupt.
+# PNG seeds are the test images: PngSuite, good and corrupt, and nine-patches.
 mkdir -p "$seeds/png"
-cp "$root"/tests/data/pngsuite/*.png "$seeds/png/"
+cp "$root"/tests/data/pngsuite/*.png "$root"/tests/data/ninepatch/*.png "$seeds/png/"
 
 # The kind of input a target reads (its seed directory and dictionary).
 kind_of() {
