@@ -5,6 +5,7 @@
 namespace {
 
 using quorvex::base::EndsWith;
+using quorvex::base::IsAsciiSpace;
 using quorvex::base::StartsWith;
 
 TEST(StringsTest, PrefixAndSuffix) {
@@ -30,6 +31,16 @@ TEST(StringsTest, PrefixAndSuffix) {
   EXPECT_FALSE(StartsWith("", '/'));
   EXPECT_TRUE(EndsWith("dir/", '/'));
   EXPECT_FALSE(EndsWith("dir", '/'));
+}
+
+TEST(StringsTest, AsciiSpaceOnly) {
+  for (char32_t c : {U' ', U'\t', U'\n', U'\v', U'\f', U'\r'})
+    EXPECT_TRUE(IsAsciiSpace(c)) << static_cast<uint32_t>(c);
+  // Neither other controls nor the white space of other code points.
+  for (char32_t c : {U'\0', U'\b', U'\x0e', U'x', U'\x85', U'\xa0', U'\u2003', U'\u3000'}) {
+    EXPECT_FALSE(IsAsciiSpace(c)) << static_cast<uint32_t>(c);
+  }
+  EXPECT_FALSE(IsAsciiSpace(static_cast<char>(0xa0)));  // a negative char
 }
 
 }  // namespace

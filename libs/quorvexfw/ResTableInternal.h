@@ -94,6 +94,21 @@ struct ResTable::PackageGroup {
   }
 };
 
+inline uint8_t packageOf(uint32_t id) { return static_cast<uint8_t>(id >> 24); }
+
+// Internal bag item names (ATTR_*, array items) carry no package or type.
+inline bool isInternalName(uint32_t id) {
+  return (id & 0xFFFF0000u) != 0 && (id & 0x00FF0000u) == 0;
+}
+
+// The value of a hexadecimal digit (either case), or -1.
+inline int hexDigitValue(char16_t c) {
+  if (c >= u'0' && c <= u'9') return c - u'0';
+  if (c >= u'a' && c <= u'f') return c - u'a' + 10;
+  if (c >= u'A' && c <= u'F') return c - u'A' + 10;
+  return -1;
+}
+
 // Offset of `p` from `base`, for messages.
 inline size_t offsetIn(const void* base, const void* p) {
   return static_cast<size_t>(static_cast<const uint8_t*>(p) - static_cast<const uint8_t*>(base));

@@ -19,14 +19,8 @@ namespace {
 
 constexpr size_t kMaxReferenceSteps = 20;
 
-inline uint8_t packageOf(uint32_t id) { return static_cast<uint8_t>(id >> 24); }
 inline int typeOf(uint32_t id) { return static_cast<int>((id >> 16) & 0xFF) - 1; }
 inline int entryOf(uint32_t id) { return static_cast<int>(id & 0xFFFF); }
-
-// Internal bag item names (ATTR_*, array items) carry no package or type.
-inline bool isInternalName(uint32_t id) {
-  return (id & 0xFFFF0000u) != 0 && (id & 0x00FF0000u) == 0;
-}
 
 ResTable_config readConfig(const ResTable_type* type) {
   ResTable_config config;

@@ -14,7 +14,7 @@ namespace mivo_test {
 using FuzzSeed = std::pair<std::string, std::string>;
 
 // The kinds of input, each one directory of seeds: "zip", "pool", "xml",
-// "table" and "config".
+// "table", "config" and "xmlsource" (XML text).
 const std::vector<std::string>& fuzzSeedKinds();
 
 // The seeds of one kind; empty for an unknown kind.

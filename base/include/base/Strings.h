@@ -1,5 +1,6 @@
-// Byte-wise prefix and suffix tests on strings. They compare raw bytes, so
-// they work on UTF-8 and on binary names alike, and never look at the locale.
+// Byte-wise prefix and suffix tests on strings, and the white-space test
+// used on text of any code-unit width. They compare raw units, so they work
+// on UTF-8, UTF-16 and binary names alike, and never look at the locale.
 #pragma once
 
 #include <string_view>
@@ -20,5 +21,10 @@ inline bool EndsWith(std::string_view s, std::string_view suffix) {
 }
 
 inline bool EndsWith(std::string_view s, char suffix) { return !s.empty() && s.back() == suffix; }
+
+// Space, tab, line feed, vertical tab, form feed or carriage return: the C
+// locale's white space. Units above 127 never are, so a UTF-16 unit can be
+// tested without handing it to the C library.
+constexpr bool IsAsciiSpace(char32_t c) { return c == U' ' || (c >= U'\t' && c <= U'\r'); }
 
 }  // namespace quorvex::base

@@ -1,10 +1,30 @@
 // Builds the string pool of one binary document (a compiled XML file, or the
 // value, type or key strings of a resource table) and writes it as one
 // string pool chunk.
+//
+// Callers add strings in their order and get back a position for each; equal
+// strings share one stored copy, and with merging an equal unstyled string
+// gets its earlier position back. Positions may carry style spans. The value
+// pool of a table can be reordered once by configuration (sortByConfig);
+// writing then emits header, offsets, string data and style data in one pass.
 #pragma once
 
+#include <sys/types.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+#include <unordered_map>
+
 #include "quorvexfw/ResChunk.h"
+#include "quorvexfw/ResTableConfig.h"
+#include "utils/RefBase.h"
 #include "utils/String16.h"
+#include "utils/String8.h"
+#include "utils/Vector.h"
+
+class Bundle;
+class MivoFile;
 
 class StringPool {
  public:
@@ -15,4 +35,126 @@ class StringPool {
     quorvex::String16 name;
     quorvex::ResStringPool_span span;
   };
+
+  // One distinct string, stored once however many positions name it.
+  struct entry {
+    quorvex::String16 value;
+    // Byte offset of its encoded form from the start of the string data.
+    size_t offset = 0;
+    bool hasStyles = false;
+    // Every position naming this entry, in the order handed out.
+    quorvex::Vector<size_t> indices;
+    // The resource type the string was used under; " " once used under two.
+    quorvex::String8 configTypeName;
+    // The configurations it was used in, ascending by compareLogical.
+    quorvex::Vector<quorvex::ResTable_config> configs;
+
+    // The configuration order of sortByConfig: styled strings first, then by
+    // type name, then by configuration list.
+    int compare(const entry& o) const;
+  };
+
+  struct entry_style {
+    // Byte offset of this position's span list from the start of the style data.
+    size_t offset = 0;
+    quorvex::Vector<entry_style_span> spans;
+  };
+
+  // The longest string each encoding's length fields can describe: a UTF-8
+  // pool stores both the UTF-16 length and the byte length in at most 15
+  // bits, a UTF-16 pool the unit count in 31 bits.
+  static constexpr size_t kMaxUTF8PoolLength = 0x7FFF;
+  static constexpr size_t kMaxUTF16PoolLength = 0x7FFFFFFF;
+
+  explicit StringPool(bool utf8 = false);
+  StringPool(const StringPool&) = delete;
+  StringPool& operator=(const StringPool&) = delete;
+
+  bool isUTF8() const { return mUTF8; }
+
+  // Adds `value` and returns its position, or a negative status. Without
+  // merging every call gets a new position; with merging an equal string
+  // that is not styled gets its first position back. `configTypeName` and
+  // `config`, when given, record where a table value is used.
+  ssize_t add(const quorvex::String16& value, bool mergeDuplicates = false,
+              const quorvex::String8* configTypeName = nullptr,
+              const quorvex::ResTable_config* config = nullptr);
+  // A styled string: always a position of its own, carrying `spans`.
+  ssize_t add(const quorvex::String16& value, const quorvex::Vector<entry_style_span>& spans,
+              const quorvex::String8* configTypeName = nullptr,
+              const quorvex::ResTable_config* config = nullptr);
+
+  // Appends spans to position `idx`; BAD_INDEX for a position not handed out.
+  quorvex::status_t addStyleSpans(size_t idx, const quorvex::Vector<entry_style_span>& spans);
+  quorvex::status_t addStyleSpan(size_t idx, const entry_style_span& span);
+  quorvex::status_t addStyleSpan(size_t idx, const quorvex::String16& name, uint32_t start,
+                                 uint32_t end);
+
+  // Number of positions handed out.
+  size_t size() const { return mEntryArray.size(); }
+  // The text at a position.
+  const quorvex::String16& stringAt(size_t pos) const { return mEntries[mEntryArray[pos]].value; }
+
+  // Reorders the positions by configuration (see entry::compare); equal
+  // entries keep their order of adding. Once per pool.
+  void sortByConfig();
+  // Where a position handed out before sortByConfig went.
+  size_t mapOriginalPosToNewPos(size_t originalPos) const {
+    return mOriginalPosToNewPos[originalPos];
+  }
+
+  // Every position of `value`, or null when it was never added.
+  const quorvex::Vector<size_t>* offsetsForString(const quorvex::String16& value) const;
+  // The first position of `value`, or -1.
+  ssize_t offsetForString(const quorvex::String16& value) const;
+
+  // A new output buffer holding the chunk; null when writing failed.
+  quorvex::sp<MivoFile> createStringBlock();
+  // Appends the chunk to `file`. Also adds the style tag names (merged), so
+  // the pool grows by them. BAD_VALUE when a string is longer than the
+  // encoding allows (see tooLongPosition), NO_MEMORY (with a message) when
+  // the buffer cannot grow; the file is then left as it was.
+  quorvex::status_t writeStringBlock(const quorvex::sp<MivoFile>& file);
+
+  // After writeStringBlock failed with BAD_VALUE: the first position of the
+  // string that did not fit, and a message saying why (for the caller to
+  // report with the resource or file the string came from). -1 otherwise.
+  ssize_t tooLongPosition() const { return mTooLongPos; }
+  quorvex::String8 tooLongMessage() const;
+
+ private:
+  struct String16Hash {
+    size_t operator()(const quorvex::String16& s) const {
+      return std::hash<std::u16string_view>()(std::u16string_view(s.string(), s.size()));
+    }
+  };
+
+  // Writes the chunk at `chunkStart`, the current end of `file`.
+  quorvex::status_t writeInto(MivoFile* file, size_t chunkStart);
+  quorvex::status_t addStyleTagNames();
+  // The string data of every entry; records each entry's offset.
+  quorvex::status_t writeStrings(MivoFile* file);
+  quorvex::status_t writeStyles(MivoFile* file);
+
+  const bool mUTF8;
+  quorvex::Vector<entry> mEntries;
+  quorvex::Vector<size_t> mEntryArray;
+  quorvex::Vector<entry_style> mEntryStyleArray;
+  // Value to its first position; hashed, since pools hold tens of thousands
+  // of strings.
+  std::unordered_map<quorvex::String16, size_t, String16Hash> mValues;
+  quorvex::Vector<size_t> mOriginalPosToNewPos;
+  ssize_t mTooLongPos = -1;
 };
+
+// Whether the string pools of a resource table are written in UTF-8: unless
+// UTF-16 was asked for with --utf16 or the minimum SDK is unknown or below 8.
+bool useUTF8StringPools(const Bundle* bundle);
+
+// Copies the zero-terminated `src`, terminator included, into `dst` as
+// little-endian UTF-16 units.
+void strcpy16_htod(void* dst, const char16_t* src);
+// The same into a field of `dstUnits` units, zero-filled after the text. When
+// the text and its terminator do not fit, writes as much as leaves room for
+// the terminator and returns false.
+bool strcpy16_htod(void* dst, size_t dstUnits, const char16_t* src);

@@ -172,6 +172,9 @@ class MivoAssets : public MivoDir {
   const quorvex::sp<MivoAssets>& getOverlay() const { return mOverlay; }
   void setOverlay(const quorvex::sp<MivoAssets>& overlay) { mOverlay = overlay; }
 
+  // The resource files by type, as the build pipeline grouped them. The tree
+  // owns the map: it must come from new and is deleted with the tree (or when
+  // another map replaces it).
   quorvex::KeyedVector<quorvex::String8, quorvex::sp<ResourceTypeSet>>* getResources() {
     return mRes;
   }

@@ -88,6 +88,37 @@ class ResTable {
     virtual void reportError(void* accessorCookie, const char* fmt, ...) = 0;
   };
 
+  // Turns the text of a value in XML (a reference, theme attribute, color,
+  // number, dimension, boolean, enum or flag name, or plain text) into a
+  // typed value. The allowed types come from `attrType` or, when `attrID`
+  // names an attribute, from its definition (the loaded bag, else the
+  // accessor). With coerceType a text that does not parse as an allowed type
+  // becomes a string when the attribute allows strings. A TYPE_STRING result
+  // leaves the pool index to the caller; with outString the processed text
+  // is stored there. Every rejection is reported through the accessor (when
+  // given) and returns false; outValue may then hold a partly set type.
+  bool stringToValue(Res_value* outValue, String16* outString, const char16_t* s, size_t len,
+                     bool preserveSpaces, bool coerceType, uint32_t attrID = 0,
+                     const String16* defType = nullptr, const String16* defPackage = nullptr,
+                     Accessor* accessor = nullptr, void* accessorCookie = nullptr,
+                     uint32_t attrType = ResTable_map::TYPE_ANY, bool enforcePrivate = true) const;
+
+  // A decimal (TYPE_INT_DEC, signed 32-bit) or "0x" hexadecimal (TYPE_INT_HEX,
+  // unsigned 32-bit) integer, with white space allowed around it.
+  static bool stringToInt(const char16_t* s, size_t len, Res_value* outValue);
+  // A float (TYPE_FLOAT), or a number followed by one of the units "px",
+  // "dip", "dp", "sp", "pt", "in", "mm" (TYPE_DIMENSION), "%" or "%p"
+  // (TYPE_FRACTION). Values that are not finite, and dimensions or fractions
+  // too large for the 24-bit mantissa, are refused.
+  static bool stringToFloat(const char16_t* s, size_t len, Res_value* outValue);
+  // The text of a string value: quotes, white space and backslash escapes
+  // processed (only escapes with preserveSpaces). On failure returns false
+  // with the reason in outErrorMsg; with append the result is added to
+  // outString instead of replacing it.
+  static bool collectString(String16* outString, const char16_t* s, size_t len,
+                            bool preserveSpaces, const char** outErrorMsg = nullptr,
+                            bool append = false);
+
   struct resource_name {
     const char16_t* package = nullptr;
     size_t packageLen = 0;
@@ -195,6 +226,8 @@ class ResTable {
   struct Entry;
   struct BagSet;
   struct TypeCacheEntry;
+  // The state of one stringToValue call.
+  struct ValueParser;
 
   status_t addInternal(const void* data, size_t dataSize, int32_t cookie, bool appAsLib,
                        bool copyData, bool isSystemAsset);
@@ -228,5 +261,8 @@ class ResTable {
   uint8_t mPackageMap[256];
   uint8_t mNextPackageId;
 };
+
+// The integer form of ResTable::stringToInt.
+bool U16StringToInt(const char16_t* s, size_t len, Res_value* outValue);
 
 }  // namespace quorvex

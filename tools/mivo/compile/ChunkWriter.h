@@ -1,0 +1,50 @@
+// Appends the records of the binary formats to an output file field by field:
+// every value little-endian with its stored width, whatever the host, never a
+// raw struct. Fields written earlier (a chunk's size, a header filled in at
+// the end) are rewritten by offset, since the buffer may move as it grows.
+//
+// A failed allocation makes the writer stop: later writes do nothing and
+// status() reports NO_MEMORY, so a caller can write a whole record and check
+// once.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "quorvexfw/ResChunk.h"
+#include "utils/Errors.h"
+
+class MivoFile;
+
+class ChunkWriter {
+ public:
+  explicit ChunkWriter(MivoFile* file) : mFile(file) {}
+
+  quorvex::status_t status() const { return mStatus; }
+  // Bytes in the file so far: the offset the next field is written at.
+  size_t offset() const;
+
+  void u8(uint8_t v);
+  void u16(uint16_t v);
+  void u32(uint32_t v);
+  void bytes(const void* data, size_t count);
+  void zeros(size_t count);
+  // Zero bytes until the bytes written since offset `from` are a multiple of
+  // `wordSize`.
+  void pad(size_t wordSize, size_t from = 0);
+  // A chunk header; `size` is usually patched once the chunk is complete.
+  void chunkHeader(uint16_t type, uint16_t headerSize, uint32_t size);
+  // A typed value: size 8, res0 0, dataType, data.
+  void value(uint8_t dataType, uint32_t data);
+  // `count` bytes of room at the end, for a caller that fills them itself;
+  // null (and the writer stopped) when memory runs out.
+  uint8_t* grow(size_t count);
+
+  // Rewrite a field that lies inside what was already written.
+  void patchU16(size_t at, uint16_t v);
+  void patchU32(size_t at, uint32_t v);
+
+ private:
+  MivoFile* mFile;
+  quorvex::status_t mStatus = quorvex::NO_ERROR;
+};

@@ -1,0 +1,69 @@
+// What the table hands to later stages once identifiers are assigned: the
+// symbols of the R class and the resources that vary by density only.
+#include "compile/ResourceTable.h"
+#include "compile/SymbolDefinition.h"
+#include "input/MivoConfig.h"
+
+using namespace quorvex;
+
+status_t ResourceTable::addSymbols(const sp<MivoSymbols>& outSymbols,
+                                   bool skipSymbolsWithoutDefaultLocalization) {
+  const String16 string16("string");
+  const String16 attrPrivate16("^attr-private");
+
+  for (const sp<Package>& p : mOrderedPackages) {
+    if (p->getTypes().isEmpty()) continue;
+    for (const sp<Type>& t : p->getOrderedTypes()) {
+      if (t == nullptr) continue;
+      // Private attributes are still attributes to the R class.
+      const String8 typeName(t->getName() == attrPrivate16 ? String16("attr") : t->getName());
+      sp<MivoSymbols> typeSymbols = outSymbols->addNestedSymbol(typeName, t->getPos());
+      if (typeSymbols == nullptr) return UNKNOWN_ERROR;
+
+      const Vector<sp<ConfigList>>& configs = t->getOrderedConfigs();
+      for (size_t ci = 0; ci < configs.size(); ++ci) {
+        const sp<ConfigList>& c = configs[ci];
+        if (c == nullptr) continue;
+        const uint32_t rid = getResId(p, t, ci);
+        if (rid == 0) return UNKNOWN_ERROR;
+        if ((rid >> 24) != p->getAssignedId()) continue;
+        if (skipSymbolsWithoutDefaultLocalization && t->getName() == string16 &&
+            mHasDefaultLocalization.indexOf(c->getName()) < 0) {
+          continue;
+        }
+        const String8 name(c->getName());
+        typeSymbols->addSymbol(name, static_cast<int32_t>(rid), c->getPos());
+        typeSymbols->appendComment(name, c->getComment(), c->getPos());
+        typeSymbols->appendTypeComment(name, c->getTypeComment());
+      }
+    }
+  }
+  return NO_ERROR;
+}
+
+void ResourceTable::getDensityVaryingResources(
+    KeyedVector<Symbol, Vector<SymbolDefinition>>& resources) {
+  for (const sp<Package>& p : mOrderedPackages) {
+    for (const sp<Type>& t : p->getOrderedTypes()) {
+      if (t == nullptr) continue;
+      for (const sp<ConfigList>& c : t->getOrderedConfigs()) {
+        if (c == nullptr) continue;
+        for (size_t ei = 0; ei < c->getEntries().size(); ++ei) {
+          const ConfigDescription& config = c->getEntries().keyAt(ei);
+          if (!MivoConfig::isDensityOnly(config)) continue;
+          const Symbol symbol(p->getName(), t->getName(), c->getName(),
+                              getResId(p, t, c->getEntryIndex()));
+          const SymbolDefinition def(symbol, config, c->getEntries().valueAt(ei)->getPos());
+          const ssize_t i = resources.indexOfKey(symbol);
+          if (i >= 0) {
+            resources.editValueAt(i).add(def);
+          } else {
+            Vector<SymbolDefinition> defs;
+            defs.add(def);
+            resources.add(symbol, defs);
+          }
+        }
+      }
+    }
+  }
+}

@@ -1,0 +1,408 @@
+#include "compile/StringPool.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <limits>
+#include <new>
+#include <numeric>
+#include <vector>
+
+#include "base/ByteReader.h"
+#include "cli/Bundle.h"
+#include "compile/ChunkWriter.h"
+#include "input/MivoFile.h"
+#include "log/log.h"
+#include "utils/Unicode.h"
+
+using namespace quorvex;
+using quorvex::base::storeLE16;
+using quorvex::base::storeLE32;
+
+namespace {
+
+constexpr size_t kHeaderSize = sizeof(ResStringPool_header);
+
+// Bytes of the encoded length of `len` in units of `unitBytes` (1 or 2): one
+// unit below the high bit, else two with the high bit set on the first.
+size_t lengthFieldBytes(size_t len, size_t unitBytes) {
+  const size_t highBit = size_t{1} << (8 * unitBytes - 1);
+  return (len < highBit ? 1 : 2) * unitBytes;
+}
+
+uint8_t* putLength8(uint8_t* p, size_t len) {
+  if (len >= 0x80) *p++ = static_cast<uint8_t>(0x80 | (len >> 8));
+  *p++ = static_cast<uint8_t>(len);
+  return p;
+}
+
+uint8_t* putLength16(uint8_t* p, size_t len) {
+  if (len >= 0x8000) {
+    storeLE16(p, static_cast<uint16_t>(0x8000 | (len >> 16)));
+    p += 2;
+  }
+  storeLE16(p, static_cast<uint16_t>(len));
+  return p + 2;
+}
+
+}  // namespace
+
+int StringPool::entry::compare(const entry& o) const {
+  if (hasStyles) return o.hasStyles ? 0 : -1;
+  if (o.hasStyles) return 1;
+  const int byType = configTypeName.compare(o.configTypeName);
+  if (byType != 0) return byType;
+  const size_t common = std::min(configs.size(), o.configs.size());
+  for (size_t i = 0; i < common; ++i) {
+    const int byConfig = configs[i].compareLogical(o.configs[i]);
+    if (byConfig != 0) return byConfig;
+  }
+  if (configs.size() < o.configs.size()) return -1;
+  if (configs.size() > o.configs.size()) return 1;
+  return 0;
+}
+
+StringPool::StringPool(bool utf8) : mUTF8(utf8) {}
+
+ssize_t StringPool::add(const String16& value, bool mergeDuplicates, const String8* configTypeName,
+                        const ResTable_config* config) {
+  const auto found = mValues.find(value);
+  const bool isNew = found == mValues.end();
+  size_t eidx;
+  if (!isNew) {
+    eidx = mEntryArray[found->second];
+  } else {
+    entry e;
+    e.value = value;
+    const ssize_t added = mEntries.add(e);
+    if (added < 0) {
+      fprintf(stderr, "Failure adding string %s\n", String8(value).string());
+      return added;
+    }
+    eidx = static_cast<size_t>(added);
+  }
+
+  entry& ent = mEntries.editItemAt(eidx);
+  if (configTypeName != nullptr) {
+    if (ent.configTypeName.isEmpty()) {
+      ent.configTypeName = *configTypeName;
+    } else if (ent.configTypeName != *configTypeName) {
+      ent.configTypeName = " ";
+    }
+  }
+  if (config != nullptr) {
+    // Kept sorted without duplicates: insert before the first greater one.
+    size_t at = 0;
+    bool present = false;
+    for (; at < ent.configs.size(); ++at) {
+      const int cmp = ent.configs[at].compareLogical(*config);
+      if (cmp == 0) present = true;
+      if (cmp >= 0) break;
+    }
+    if (!present) ent.configs.insertAt(*config, at);
+  }
+
+  if (!isNew) {
+    const size_t pos = found->second;
+    const bool styled = pos < mEntryStyleArray.size() && !mEntryStyleArray[pos].spans.isEmpty();
+    if (mergeDuplicates && !styled) return static_cast<ssize_t>(pos);
+  }
+
+  const size_t pos = mEntryArray.size();
+  if (mEntryArray.add(eidx) < 0 || ent.indices.add(pos) < 0) return NO_MEMORY;
+  if (isNew) {
+    try {
+      mValues.emplace(value, pos);
+    } catch (const std::bad_alloc&) {
+      return NO_MEMORY;
+    }
+  }
+  return static_cast<ssize_t>(pos);
+}
+
+ssize_t StringPool::add(const String16& value, const Vector<entry_style_span>& spans,
+                        const String8* configTypeName, const ResTable_config* config) {
+  const ssize_t pos = add(value, false, configTypeName, config);
+  if (pos >= 0) {
+    const status_t err = addStyleSpans(static_cast<size_t>(pos), spans);
+    if (err != NO_ERROR) return err;
+  }
+  return pos;
+}
+
+status_t StringPool::addStyleSpans(size_t idx, const Vector<entry_style_span>& spans) {
+  for (const entry_style_span& span : spans) {
+    const status_t err = addStyleSpan(idx, span);
+    if (err != NO_ERROR) return err;
+  }
+  return NO_ERROR;
+}
+
+status_t StringPool::addStyleSpan(size_t idx, const String16& name, uint32_t start, uint32_t end) {
+  entry_style_span span;
+  span.name = name;
+  span.span.name.index = 0;
+  span.span.firstChar = start;
+  span.span.lastChar = end;
+  return addStyleSpan(idx, span);
+}
+
+status_t StringPool::addStyleSpan(size_t idx, const entry_style_span& span) {
+  if (idx >= mEntryArray.size()) return BAD_INDEX;
+  if (mEntryStyleArray.size() <= idx) {
+    const ssize_t grown = mEntryStyleArray.resize(idx + 1);
+    if (grown < 0) return static_cast<status_t>(grown);
+  }
+  const ssize_t added = mEntryStyleArray.editItemAt(idx).spans.add(span);
+  if (added < 0) return static_cast<status_t>(added);
+  mEntries.editItemAt(mEntryArray[idx]).hasStyles = true;
+  return NO_ERROR;
+}
+
+void StringPool::sortByConfig() {
+  LOG_ALWAYS_FATAL_IF(!mOriginalPosToNewPos.isEmpty(),
+                      "Can't sort string pool after already sorted.");
+
+  const size_t count = mEntryArray.size();
+  // New order as old positions; stable, so equal entries keep the order in
+  // which they were added and the pool is the same on every run.
+  std::vector<size_t> order(count);
+  std::iota(order.begin(), order.end(), size_t{0});
+  std::stable_sort(order.begin(), order.end(), [this](size_t a, size_t b) {
+    return mEntries[mEntryArray[a]].compare(mEntries[mEntryArray[b]]) < 0;
+  });
+
+  mOriginalPosToNewPos.clear();
+  mOriginalPosToNewPos.resize(count);
+  for (size_t newPos = 0; newPos < count; ++newPos) {
+    mOriginalPosToNewPos.editItemAt(order[newPos]) = newPos;
+  }
+
+  // Entries are renumbered in order of their first position in the new order.
+  constexpr size_t kUnseen = std::numeric_limits<size_t>::max();
+  std::vector<size_t> newEntryOf(mEntries.size(), kUnseen);
+  Vector<entry> newEntries;
+  Vector<size_t> newEntryArray;
+  Vector<entry_style> newStyles;
+  newEntryArray.setCapacity(count);
+  for (size_t newPos = 0; newPos < count; ++newPos) {
+    const size_t oldPos = order[newPos];
+    const size_t oldEntry = mEntryArray[oldPos];
+    if (newEntryOf[oldEntry] == kUnseen) {
+      newEntryOf[oldEntry] = newEntries.size();
+      newEntries.add(mEntries[oldEntry]);
+      newEntries.editTop().indices.clear();
+    }
+    const size_t e = newEntryOf[oldEntry];
+    newEntries.editItemAt(e).indices.add(newPos);
+    newEntryArray.add(e);
+    if (!mEntryStyleArray.isEmpty()) {
+      newStyles.add(oldPos < mEntryStyleArray.size() ? mEntryStyleArray[oldPos] : entry_style());
+    }
+  }
+  while (!newStyles.isEmpty() && newStyles.top().spans.isEmpty()) newStyles.pop();
+
+  mEntries = std::move(newEntries);
+  mEntryArray = std::move(newEntryArray);
+  mEntryStyleArray = std::move(newStyles);
+  mValues.clear();
+  for (const entry& e : mEntries) mValues.emplace(e.value, e.indices[0]);
+}
+
+const Vector<size_t>* StringPool::offsetsForString(const String16& value) const {
+  const auto found = mValues.find(value);
+  if (found == mValues.end()) return nullptr;
+  return &mEntries[mEntryArray[found->second]].indices;
+}
+
+ssize_t StringPool::offsetForString(const String16& value) const {
+  const Vector<size_t>* indices = offsetsForString(value);
+  return indices != nullptr ? static_cast<ssize_t>((*indices)[0]) : -1;
+}
+
+sp<MivoFile> StringPool::createStringBlock() {
+  sp<MivoFile> pool = new MivoFile(String8(), MivoGroupEntry(), String8());
+  return writeStringBlock(pool) == NO_ERROR ? pool : sp<MivoFile>();
+}
+
+status_t StringPool::writeStringBlock(const sp<MivoFile>& file) {
+  // The chunk is written in place after what the file holds; on failure the
+  // file is cut back to where it was.
+  const size_t chunkStart = file->getSize();
+  const status_t err = writeInto(file.get(), chunkStart);
+  if (err != NO_ERROR && file->getSize() > chunkStart) file->editData(chunkStart);
+  return err;
+}
+
+status_t StringPool::addStyleTagNames() {
+  for (entry_style& style : mEntryStyleArray) {
+    for (entry_style_span& span : style.spans) {
+      const ssize_t idx = add(span.name, true);
+      if (idx < 0) {
+        fprintf(stderr, "Error adding span for style tag '%s'\n", String8(span.name).string());
+        return static_cast<status_t>(idx);
+      }
+      span.span.name.index = static_cast<uint32_t>(idx);
+    }
+  }
+  return NO_ERROR;
+}
+
+status_t StringPool::writeStrings(MivoFile* file) {
+  ChunkWriter out(file);
+  const size_t stringsStart = out.offset();
+  for (size_t i = 0; i < mEntries.size(); ++i) {
+    entry& ent = mEntries.editItemAt(i);
+    ent.offset = out.offset() - stringsStart;
+    const char16_t* units = ent.value.string();
+    const size_t len16 = ent.value.size();
+    if (mUTF8) {
+      const ssize_t encoded = len16 == 0 ? 0 : utf16_to_utf8_length(units, len16);
+      const size_t len8 = encoded < 0 ? 0 : static_cast<size_t>(encoded);
+      if (len16 > kMaxUTF8PoolLength || len8 > kMaxUTF8PoolLength) {
+        mTooLongPos = static_cast<ssize_t>(ent.indices[0]);
+        return BAD_VALUE;
+      }
+      const size_t fields = lengthFieldBytes(len16, 1) + lengthFieldBytes(len8, 1);
+      uint8_t* p = out.grow(fields + len8 + 1);
+      if (p == nullptr) break;
+      p = putLength8(putLength8(p, len16), len8);
+      // Writes the bytes and the terminating zero.
+      if (len8 > 0) {
+        utf16_to_utf8(units, len16, reinterpret_cast<char*>(p), len8 + 1);
+      } else {
+        *p = 0;
+      }
+    } else {
+      if (len16 > kMaxUTF16PoolLength) {
+        mTooLongPos = static_cast<ssize_t>(ent.indices[0]);
+        return BAD_VALUE;
+      }
+      uint8_t* p = out.grow(lengthFieldBytes(len16, 2) + 2 * (len16 + 1));
+      if (p == nullptr) break;
+      p = putLength16(p, len16);
+      for (size_t u = 0; u <= len16; ++u, p += 2) storeLE16(p, units[u]);
+    }
+  }
+  if (out.status() != NO_ERROR) {
+    fprintf(stderr, "ERROR: Out of memory for string pool\n");
+    return NO_MEMORY;
+  }
+  out.pad(4, stringsStart);
+  if (out.status() != NO_ERROR) {
+    fprintf(stderr, "ERROR: Out of memory padding string pool\n");
+    return NO_MEMORY;
+  }
+  return NO_ERROR;
+}
+
+status_t StringPool::writeStyles(MivoFile* file) {
+  ChunkWriter out(file);
+  const size_t stylesStart = out.offset();
+  for (entry_style& style : mEntryStyleArray) {
+    style.offset = out.offset() - stylesStart;
+    for (const entry_style_span& span : style.spans) {
+      out.u32(span.span.name.index);
+      out.u32(span.span.firstChar);
+      out.u32(span.span.lastChar);
+    }
+    out.u32(ResStringPool_span::END);
+  }
+  if (!mEntryStyleArray.isEmpty()) {
+    // The style data ends with two more end markers.
+    out.u32(ResStringPool_span::END);
+    out.u32(ResStringPool_span::END);
+  }
+  if (out.status() != NO_ERROR) {
+    fprintf(stderr, "ERROR: Out of memory for string styles\n");
+    return NO_MEMORY;
+  }
+  return NO_ERROR;
+}
+
+status_t StringPool::writeInto(MivoFile* file, size_t chunkStart) {
+  mTooLongPos = -1;
+  const size_t styleCount = mEntryStyleArray.size();
+  const status_t tagErr = addStyleTagNames();
+  if (tagErr != NO_ERROR) return tagErr;
+  const size_t entryCount = mEntryArray.size();
+
+  // Header and both offset arrays, filled in at the end.
+  ChunkWriter out(file);
+  const size_t stringsStart = kHeaderSize + 4 * entryCount + 4 * styleCount;
+  out.zeros(stringsStart);
+  if (out.status() != NO_ERROR) {
+    fprintf(stderr, "ERROR: Out of memory for string pool\n");
+    return NO_MEMORY;
+  }
+  status_t err = writeStrings(file);
+  if (err != NO_ERROR) return err;
+  const size_t stylesStart = styleCount > 0 ? out.offset() - chunkStart : 0;
+  err = writeStyles(file);
+  if (err != NO_ERROR) return err;
+  out.pad(4, chunkStart);
+  if (out.status() != NO_ERROR) {
+    fprintf(stderr, "ERROR: Out of memory for string pool\n");
+    return NO_MEMORY;
+  }
+  const size_t chunkSize = out.offset() - chunkStart;
+  if (chunkSize > std::numeric_limits<uint32_t>::max()) {
+    fprintf(stderr, "ERROR: string pool of %zu bytes is larger than a chunk can be\n", chunkSize);
+    return BAD_VALUE;
+  }
+
+  uint8_t* base = static_cast<uint8_t*>(file->editData(file->getSize())) + chunkStart;
+  storeLE16(base, RES_STRING_POOL_TYPE);
+  storeLE16(base + 2, kHeaderSize);
+  storeLE32(base + 4, static_cast<uint32_t>(chunkSize));
+  storeLE32(base + 8, static_cast<uint32_t>(entryCount));
+  storeLE32(base + 12, static_cast<uint32_t>(styleCount));
+  storeLE32(base + 16, mUTF8 ? ResStringPool_header::UTF8_FLAG : 0);
+  storeLE32(base + 20, static_cast<uint32_t>(stringsStart));
+  storeLE32(base + 24, static_cast<uint32_t>(stylesStart));
+  uint8_t* offsets = base + kHeaderSize;
+  for (size_t i = 0; i < entryCount; ++i, offsets += 4) {
+    storeLE32(offsets, static_cast<uint32_t>(mEntries[mEntryArray[i]].offset));
+  }
+  for (size_t i = 0; i < styleCount; ++i, offsets += 4) {
+    storeLE32(offsets, static_cast<uint32_t>(mEntryStyleArray[i].offset));
+  }
+  return NO_ERROR;
+}
+
+String8 StringPool::tooLongMessage() const {
+  if (mTooLongPos < 0) return String8();
+  const String16& value = stringAt(static_cast<size_t>(mTooLongPos));
+  // Enough of the text to recognise it.
+  const String8 start(String16(value, 40));
+  if (mUTF8) {
+    const ssize_t bytes = utf16_to_utf8_length(value.string(), value.size());
+    return String8::format(
+        "string too long: \"%s...\" has %zu UTF-16 units and %zd UTF-8 bytes, but a UTF-8 "
+        "string pool holds at most %zu of each",
+        start.string(), value.size(), bytes, kMaxUTF8PoolLength);
+  }
+  return String8::format(
+      "string too long: \"%s...\" has %zu UTF-16 units, but a UTF-16 string pool holds at most "
+      "%zu",
+      start.string(), value.size(), kMaxUTF16PoolLength);
+}
+
+bool useUTF8StringPools(const Bundle* bundle) { return !bundle->getUTF16StringsOption(); }
+
+void strcpy16_htod(void* dst, const char16_t* src) {
+  uint8_t* p = static_cast<uint8_t*>(dst);
+  do {
+    storeLE16(p, *src);
+    p += 2;
+  } while (*src++ != 0);
+}
+
+bool strcpy16_htod(void* dst, size_t dstUnits, const char16_t* src) {
+  if (dstUnits == 0) return *src == 0;
+  uint8_t* p = static_cast<uint8_t*>(dst);
+  size_t i = 0;
+  for (; i + 1 < dstUnits && src[i] != 0; ++i) storeLE16(p + 2 * i, src[i]);
+  const bool fits = src[i] == 0;
+  for (; i < dstUnits; ++i) storeLE16(p + 2 * i, 0);
+  return fits;
+}

@@ -1,0 +1,123 @@
+// Helpers for the resource table tests: a table built in-process against
+// included packages written to a temporary directory, the errors it
+// reported, and the text the project's reader prints for what it flattens.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "TableFixtureBuilder.h"
+#include "TestSupport.h"
+#include "cli/Bundle.h"
+#include "common/SourcePos.h"
+#include "compile/ResourceIdCache.h"
+#include "compile/ResourceTable.h"
+#include "input/MivoAssets.h"
+#include "quorvexfw/ResTable.h"
+#include "quorvexfw/ResTableFormat.h"
+
+namespace mivo_test {
+
+inline quorvex::String16 u(const char* s) { return quorvex::String16(s); }
+
+// A small platform package "quorvex" (id 0x01):
+//   0x01010000 attr/textColor    public, format color|reference
+//   0x01010001 attr/secret       private, format integer
+//   0x01020000 id/horizontal     public
+//   0x01030000 string/ok         public "OK"
+inline TableSpec platformSpec() {
+  const uint32_t kPublic = quorvex::ResTable_typeSpec::SPEC_PUBLIC;
+  const uint32_t kAttrType = quorvex::ResTable_map::ATTR_TYPE;
+  PackageSpec p;
+  p.id = 0x01;
+  p.name = "quorvex";
+  TypeSpec attr{"attr", {kPublic, 0}, {}};
+  attr.configs.push_back({{},
+                          {bag("textColor", 0, {{kAttrType, intValue(kTypeIntDec, 0x11)}}),
+                           bag("secret", 0, {{kAttrType, intValue(kTypeIntDec, 0x4)}})}});
+  TypeSpec id{"id", {kPublic}, {}};
+  id.configs.push_back({{}, {simple("horizontal", intValue(kTypeIntBoolean, 0))}});
+  TypeSpec str{"string", {kPublic}, {}};
+  str.configs.push_back({{}, {simple("ok", strValue("OK"))}});
+  p.types = {attr, id, str};
+  TableSpec spec;
+  spec.packages.push_back(p);
+  return spec;
+}
+
+// A position in the values file every test pretends to compile.
+inline SourcePos at(int line) { return SourcePos(quorvex::String8("res/values/v.xml"), line); }
+
+// The errors collected through SourcePos since the previous call, as they
+// are printed at the end of a command.
+inline std::string takeErrors() {
+  static size_t seen = 0;
+  char* buf = nullptr;
+  size_t len = 0;
+  FILE* f = open_memstream(&buf, &len);
+  SourcePos::printErrors(f);
+  fclose(f);
+  std::string all(buf, len);
+  free(buf);
+  std::string fresh = all.substr(std::min(seen, all.size()));
+  seen = all.size();
+  return fresh;
+}
+
+// One package build's table: the options, the input tree and the packages
+// it includes.
+class TableEnv {
+ public:
+  TableEnv() {
+    ResourceIdCache::clear();
+    takeErrors();
+  }
+
+  // Adds a package holding `spec` as resources.arsc to the -I packages.
+  void include(const TableSpec& spec) {
+    const std::string path = mDir.file("include" + std::to_string(mIncludes++) + ".vix");
+    writeFile(path, makeZip({{"resources.arsc", makeTable(spec)}}));
+    bundle.addPackageInclude(path.c_str());
+  }
+
+  // The table, built against the platform package unless other packages
+  // were included.
+  ResourceTable& make(ResourceTable::PackageType type = ResourceTable::App,
+                      const char* package = "com.example.app") {
+    if (mIncludes == 0) include(platformSpec());
+    table = std::make_unique<ResourceTable>(&bundle, u(package), type);
+    EXPECT_EQ(quorvex::NO_ERROR, table->addIncludedResources(&bundle, assets));
+    return *table;
+  }
+
+  // Flattens the table, checks that the reader loads it and returns what
+  // the reader prints with values.
+  std::string flattenAndPrint(const quorvex::sp<const ResourceFilter>& filter = nullptr,
+                              bool isBase = true) {
+    quorvex::sp<MivoFile> out = new MivoFile(quorvex::String8(), MivoGroupEntry(),
+                                             quorvex::String8());
+    EXPECT_EQ(quorvex::NO_ERROR, table->flatten(&bundle, filter, out, isBase));
+    lastTable.assign(static_cast<const char*>(out->getData()), out->getSize());
+    quorvex::ResTable res;
+    EXPECT_EQ(quorvex::NO_ERROR, res.add(lastTable.data(), lastTable.size(), 1, true));
+    testing::internal::CaptureStdout();
+    res.print(true);
+    fflush(stdout);
+    return testing::internal::GetCapturedStdout();
+  }
+
+  Bundle bundle;
+  quorvex::sp<MivoAssets> assets = new MivoAssets();
+  std::unique_ptr<ResourceTable> table;
+  std::string lastTable;  // the bytes of the last flattenAndPrint
+
+ private:
+  TempDir mDir;
+  int mIncludes = 0;
+};
+
+}  // namespace mivo_test
