@@ -124,6 +124,26 @@ TEST(SingleCrunchTest, EveryCorruptSuiteImageFailsAndLeavesNoOutput) {
   }
 }
 
+// Inputs the PNG fuzz target once failed on, as plain images and as
+// nine-patches.
+TEST(SingleCrunchTest, KeptFuzzInputsEndWithAStatus) {
+  const fs::path kept = fs::path(__FILE__).parent_path() / "fuzz_regressions" / "Png_fuzzer";
+  TempDir dir;
+  size_t count = 0;
+  for (const auto& entry : fs::directory_iterator(kept)) {
+    for (const char* name : {"in.png", "in.9.png"}) {
+      fs::copy_file(entry.path(), dir.file(name), fs::copy_options::overwrite_existing);
+      RunResult r = runMivo({"s", "-i", dir.file(name), "-o", dir.file("out.png")});
+      EXPECT_TRUE(r.status == 0 || r.status == 42) << entry.path() << ": " << r.status;
+      if (r.status == 42) {
+        EXPECT_FALSE(fs::exists(dir.file("out.png"))) << entry.path();
+      }
+    }
+    ++count;
+  }
+  EXPECT_GT(count, 0u);
+}
+
 TEST(SingleCrunchTest, MissingInputFails) {
   TempDir dir;
   RunResult r = runMivo({"s", "-i", dir.file("none.png"), "-o", dir.file("out.png")});
