@@ -520,10 +520,32 @@ TEST(CrunchTest, AFailedImageFailsTheCommandAndLeavesNoCacheFile) {
   }
 }
 
-TEST(CrunchTest, NeedsBothDirectories) {
-  RunResult r = runMivo({"c", "-S", "res"});
-  EXPECT_EQ(1, r.status);
-  EXPECT_EQ("ERROR: crunch needs a resource directory (-S) and an output directory (-C)\n", r.err);
+TEST(CrunchTest, NeedsAResourceDirectoryAndAnOutputDirectory) {
+  TempDir dir;
+  writeResources(dir);
+  const std::string cache = dir.file("cache");
+  ASSERT_EQ(0, runMivo({"c", "-S", dir.file("res"), "-C", cache}).status);
+  const struct {
+    std::vector<std::string> args;
+    std::string err;
+  } cases[] = {
+      {{"c", "-S", dir.file("res")},
+       "ERROR: crunch needs a resource directory (-S) and an output directory (-C)\n"},
+      {{"c", "-C", cache},
+       "ERROR: crunch needs a resource directory (-S) and an output directory (-C)\n"},
+      // Nothing in the cache is taken for stale.
+      {{"c", "-S", dir.file("rse"), "-C", cache},
+       "ERROR: resource directory '" + dir.file("rse") + "' does not exist\n"},
+      {{"c", "-S", dir.file("res/values/strings.xml"), "-C", cache},
+       "ERROR: '" + dir.file("res/values/strings.xml") + "' is not a directory\n"},
+  };
+  for (const auto& c : cases) {
+    RunResult r = runMivo(c.args);
+    EXPECT_EQ(1, r.status) << c.err;
+    EXPECT_EQ("", r.out);
+    EXPECT_EQ(c.err, r.err);
+  }
+  EXPECT_TRUE(fs::exists(cache + "/drawable/a.png"));
 }
 
 TEST(DaemonCrunchTest, ServesRequestsUntilQuit) {
