@@ -44,7 +44,8 @@ std::vector<std::string> packageChunks(const std::string& table) {
   bytes.u32(package + typeStrings + typePoolSize + 4, &keyPoolSize);
 
   std::vector<std::string> chunks;
-  for (size_t at = package + typeStrings + typePoolSize + keyPoolSize; at < package + packageSize;) {
+  for (size_t at = package + typeStrings + typePoolSize + keyPoolSize;
+       at < package + packageSize;) {
     uint16_t type = 0;
     uint32_t size = 0, count = 0;
     uint8_t id = 0;
@@ -117,13 +118,11 @@ void addEveryKindOfValue(ResourceTable& t) {
   t.addEntry(at(9), kPkg, u("integer"), u("five"), u("5"), nullptr, nullptr, false, 0x5);
   t.addEntry(at(10), kPkg, u("bool"), u("yes"), u("true"), nullptr, nullptr, false, 0x9);
   t.addEntry(at(11), kPkg, u("fraction"), u("half"), u("50%"), nullptr, nullptr, false, 0x81);
-  t.addEntry(at(12), kPkg, u("string"), u("ref"), u("@string/hello"), nullptr, nullptr, false,
-             0x3);
+  t.addEntry(at(12), kPkg, u("string"), u("ref"), u("@string/hello"), nullptr, nullptr, false, 0x3);
   t.addEntry(at(13), kPkg, u("string"), u("ok"), u("@quorvex:string/ok"), nullptr, nullptr, false,
              0x3);
   t.addEntry(at(14), kPkg, u("drawable"), u("none"), u("@null"));
-  t.addEntry(at(15), kPkg, u("dimen"), u("themed"), u("?attr/size"), nullptr, nullptr, false,
-             0x41);
+  t.addEntry(at(15), kPkg, u("dimen"), u("themed"), u("?attr/size"), nullptr, nullptr, false, 0x41);
   t.startBag(at(16), kPkg, u("style"), u("Base"), u(""));
   t.addBag(at(17), kPkg, u("style"), u("Base"), u(""), u("size"), u("4dp"));
   t.addBag(at(18), kPkg, u("style"), u("Base.Child"), u("Base"), u("mode"), u("fast"));

@@ -98,8 +98,8 @@ class TableEnv {
   // the reader prints with values.
   std::string flattenAndPrint(const quorvex::sp<const ResourceFilter>& filter = nullptr,
                               bool isBase = true) {
-    quorvex::sp<MivoFile> out = new MivoFile(quorvex::String8(), MivoGroupEntry(),
-                                             quorvex::String8());
+    quorvex::sp<MivoFile> out =
+        new MivoFile(quorvex::String8(), MivoGroupEntry(), quorvex::String8());
     EXPECT_EQ(quorvex::NO_ERROR, table->flatten(&bundle, filter, out, isBase));
     lastTable.assign(static_cast<const char*>(out->getData()), out->getSize());
     quorvex::ResTable res;

@@ -22,12 +22,10 @@ status_t XMLNode::assignResourceIds(const sp<MivoAssets>& assets, const Resource
       // Other namespaces carry no resources.
       if (pkg.isEmpty()) continue;
 
-      const uint32_t res =
-          table != nullptr
-              ? table->getResId(pkg, attr16, e.name, nsIsPublic)
-              : assets->getIncludedResources().identifierForName(
-                    e.name.string(), e.name.size(), attr16.string(), attr16.size(), pkg.string(),
-                    pkg.size());
+      const uint32_t res = table != nullptr ? table->getResId(pkg, attr16, e.name, nsIsPublic)
+                                            : assets->getIncludedResources().identifierForName(
+                                                  e.name.string(), e.name.size(), attr16.string(),
+                                                  attr16.size(), pkg.string(), pkg.size());
       if (res == 0) {
         SourcePos(mFilename, mStartLineNumber)
             .error("No resource identifier found for attribute '%s' in package '%s'\n",

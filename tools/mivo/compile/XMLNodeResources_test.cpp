@@ -32,9 +32,10 @@ class LayoutTest : public ::testing::Test {
               "    xmlns:own=\"http://schemas.quorvex.com/vix/res/com.example.app\"\n"
               "    xmlns:prv=\"http://schemas.quorvex.com/vix/prv/res/quorvex\"\n"
               "    xmlns:other=\"http://example.com/other\"\n"
-              "    " + attributes + " />\n");
-    sp<XMLNode> root = XMLNode::parse(new MivoFile(String8(path.c_str()), MivoGroupEntry(),
-                                                   String8("layout")));
+              "    " +
+                  attributes + " />\n");
+    sp<XMLNode> root =
+        XMLNode::parse(new MivoFile(String8(path.c_str()), MivoGroupEntry(), String8("layout")));
     EXPECT_NE(nullptr, root);
     while (root != nullptr && root->getType() == XMLNode::TYPE_NAMESPACE) {
       root = root->getChildren()[0];
@@ -52,7 +53,8 @@ class LayoutTest : public ::testing::Test {
   std::string errorsWithoutPath() {
     std::string errors = takeErrors();
     const std::string path = dir.file("main.xml");
-    for (size_t at; (at = errors.find(path)) != std::string::npos;) errors.replace(at, path.size(), "main.xml");
+    for (size_t at; (at = errors.find(path)) != std::string::npos;)
+      errors.replace(at, path.size(), "main.xml");
     return errors;
   }
 
@@ -61,8 +63,8 @@ class LayoutTest : public ::testing::Test {
 };
 
 TEST_F(LayoutTest, AttributeNamesGetTheIdentifiersOfTheirNamespacesPackage) {
-  sp<XMLNode> view = parse(
-      "plain=\"1\" q:textColor=\"#f00\" app:own=\"1dp\" prv:secret=\"2\" other:x=\"y\"");
+  sp<XMLNode> view =
+      parse("plain=\"1\" q:textColor=\"#f00\" app:own=\"1dp\" prv:secret=\"2\" other:x=\"y\"");
   ASSERT_NE(nullptr, view);
   EXPECT_EQ(NO_ERROR, view->assignResourceIds(env.assets, env.table.get()));
   EXPECT_EQ((std::vector<uint32_t>{0, 0x01010000, 0x7f010000, 0x01010001, 0}), ids(view));
@@ -107,8 +109,8 @@ TEST_F(LayoutTest, TwoNamesForOneAttributeAreADuplicateNotAFatalError) {
 }
 
 TEST_F(LayoutTest, ValuesAreParsedForTheirAttributes) {
-  sp<XMLNode> view = parse(
-      "q:textColor=\"#f00\" app:own=\"12dp\" text=\"@string/hello\" id=\"@+id/made\"");
+  sp<XMLNode> view =
+      parse("q:textColor=\"#f00\" app:own=\"12dp\" text=\"@string/hello\" id=\"@+id/made\"");
   ASSERT_NE(nullptr, view);
   ASSERT_EQ(NO_ERROR, view->assignResourceIds(env.assets, env.table.get()));
   EXPECT_EQ(NO_ERROR, view->parseValues(env.assets, env.table.get()));
