@@ -7,7 +7,6 @@
 #include "base/ByteReader.h"
 #include "compile/ResourceTable.h"
 #include "compile/TableTestSupport.h"
-#include "input/MivoConfig.h"
 #include "input/ResourceFilter.h"
 #include "input/WeakResourceFilter.h"
 #include "quorvexfw/ResStringPool.h"
@@ -19,12 +18,6 @@ using quorvex::base::ByteReader;
 namespace {
 
 const String16 kPkg("com.example.app");
-
-ConfigDescription config(const char* qualifiers) {
-  ConfigDescription c;
-  EXPECT_TRUE(MivoConfig::parse(String8(qualifiers), &c)) << qualifiers;
-  return c;
-}
 
 // The chunks inside the first package of a flattened table, one line each:
 // "typeSpec <id> entries=<n>" (with " #<entry>=<flags>" for flags not 0),

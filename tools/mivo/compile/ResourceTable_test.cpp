@@ -8,7 +8,6 @@
 
 #include "compile/SymbolDefinition.h"
 #include "compile/TableTestSupport.h"
-#include "input/MivoConfig.h"
 #include "input/MivoSymbols.h"
 #include "quorvexfw/ResTableFormat.h"
 
@@ -33,12 +32,6 @@ TableSpec basePackageSpec(int typeCount) {
   TableSpec spec;
   spec.packages.push_back(p);
   return spec;
-}
-
-ConfigDescription config(const char* qualifiers) {
-  ConfigDescription c;
-  EXPECT_TRUE(MivoConfig::parse(String8(qualifiers), &c)) << qualifiers;
-  return c;
 }
 
 uint32_t idOf(const ResourceTable& t, const char* type, const char* name,

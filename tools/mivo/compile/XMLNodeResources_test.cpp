@@ -63,49 +63,51 @@ class LayoutTest : public ::testing::Test {
 };
 
 TEST_F(LayoutTest, AttributeNamesGetTheIdentifiersOfTheirNamespacesPackage) {
-  sp<XMLNode> view =
-      parse("plain=\"1\" q:textColor=\"#f00\" app:own=\"1dp\" prv:secret=\"2\" other:x=\"y\"");
-  ASSERT_NE(nullptr, view);
-  EXPECT_EQ(NO_ERROR, view->assignResourceIds(env.assets, env.table.get()));
-  EXPECT_EQ((std::vector<uint32_t>{0, 0x01010000, 0x7f010000, 0x01010001, 0}), ids(view));
-  EXPECT_EQ("", takeErrors());
+  const struct {
+    const char* attributes;
+    std::vector<uint32_t> ids;
+    const char* errors;
+  } cases[] = {
+      {"plain=\"1\" q:textColor=\"#f00\" app:own=\"1dp\" prv:secret=\"2\" other:x=\"y\"",
+       {0, 0x01010000, 0x7f010000, 0x01010001, 0},
+       ""},
+      {"q:secret=\"2\" q:missing=\"3\" app:own=\"1dp\"",
+       {0, 0, 0x7f010000},
+       "main.xml:1: error: No resource identifier found for attribute 'secret' in package "
+       "'quorvex'\n\n"
+       "main.xml:1: error: No resource identifier found for attribute 'missing' in package "
+       "'quorvex'\n\n"},
+      // Two names for one attribute are a duplicate, not a fatal error.
+      {"app:own=\"1dp\" own:own=\"2dp\"",
+       {0x7f010000, 0},
+       "main.xml:1: error: Duplicate attribute "
+       "'http://schemas.quorvex.com/vix/res/com.example.app:own' (also given as "
+       "'http://schemas.quorvex.com/vix/res-auto:own')\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.attributes);
+    sp<XMLNode> view = parse(c.attributes);
+    ASSERT_NE(nullptr, view);
+    const std::string errors(c.errors);
+    EXPECT_EQ(errors.empty() ? NO_ERROR : UNKNOWN_ERROR,
+              view->assignResourceIds(env.assets, env.table.get()));
+    EXPECT_EQ(c.ids, ids(view));
+    EXPECT_EQ(errors, errorsWithoutPath());
+    // The tree stays consistent: it still flattens.
+    sp<MivoFile> out = new MivoFile(String8(), MivoGroupEntry(), String8());
+    EXPECT_EQ(NO_ERROR, view->flatten(out, true, false));
+  }
+}
 
-  // Without the table only the included packages answer.
-  sp<XMLNode> again = parse("q:textColor=\"#f00\" app:own=\"1dp\"");
-  EXPECT_EQ(UNKNOWN_ERROR, again->assignResourceIds(env.assets));
-  EXPECT_EQ((std::vector<uint32_t>{0x01010000, 0}), ids(again));
+TEST_F(LayoutTest, WithoutTheTableOnlyIncludedPackagesAnswer) {
+  sp<XMLNode> view = parse("q:textColor=\"#f00\" app:own=\"1dp\"");
+  ASSERT_NE(nullptr, view);
+  EXPECT_EQ(UNKNOWN_ERROR, view->assignResourceIds(env.assets));
+  EXPECT_EQ((std::vector<uint32_t>{0x01010000, 0}), ids(view));
   EXPECT_EQ(
       "main.xml:1: error: No resource identifier found for attribute 'own' in package "
       "'com.example.app'\n\n",
       errorsWithoutPath());
-}
-
-TEST_F(LayoutTest, UnknownAndPrivateAttributesAreReportedAndTheRestAssigned) {
-  sp<XMLNode> view = parse("q:secret=\"2\" q:missing=\"3\" app:own=\"1dp\"");
-  ASSERT_NE(nullptr, view);
-  EXPECT_EQ(UNKNOWN_ERROR, view->assignResourceIds(env.assets, env.table.get()));
-  EXPECT_EQ((std::vector<uint32_t>{0, 0, 0x7f010000}), ids(view));
-  EXPECT_EQ(
-      "main.xml:1: error: No resource identifier found for attribute 'secret' in package "
-      "'quorvex'\n\n"
-      "main.xml:1: error: No resource identifier found for attribute 'missing' in package "
-      "'quorvex'\n\n",
-      errorsWithoutPath());
-}
-
-TEST_F(LayoutTest, TwoNamesForOneAttributeAreADuplicateNotAFatalError) {
-  sp<XMLNode> view = parse("app:own=\"1dp\" own:own=\"2dp\"");
-  ASSERT_NE(nullptr, view);
-  EXPECT_EQ(UNKNOWN_ERROR, view->assignResourceIds(env.assets, env.table.get()));
-  EXPECT_EQ((std::vector<uint32_t>{0x7f010000, 0}), ids(view));
-  EXPECT_EQ(
-      "main.xml:1: error: Duplicate attribute "
-      "'http://schemas.quorvex.com/vix/res/com.example.app:own' (also given as "
-      "'http://schemas.quorvex.com/vix/res-auto:own')\n",
-      errorsWithoutPath());
-  // The tree stays consistent: it still flattens.
-  sp<MivoFile> out = new MivoFile(String8(), MivoGroupEntry(), String8());
-  EXPECT_EQ(NO_ERROR, view->flatten(out, true, false));
 }
 
 TEST_F(LayoutTest, ValuesAreParsedForTheirAttributes) {
