@@ -497,6 +497,10 @@ class ResourceTable : public quorvex::ResTable::Accessor {
   uint32_t getResId(const quorvex::sp<Package>& p, const quorvex::sp<Type>& t,
                     uint32_t nameId) const;
   quorvex::status_t assignPackageIds(const quorvex::sp<Package>& p);
+  // The first pass of flatten: parses every value taken into the pools.
+  struct StringsPass;
+  quorvex::status_t collectStrings(const quorvex::sp<const ResourceFilter>& filter, bool isBase,
+                                   StringsPass* out);
   // Appends the typeSpec chunk and the type chunks of `t`.
   quorvex::status_t flattenType(Bundle* bundle, const quorvex::sp<const ResourceFilter>& filter,
                                 bool isBase, const Package& p, const Type& t, uint32_t typeId,

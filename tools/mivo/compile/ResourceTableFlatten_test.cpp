@@ -277,6 +277,26 @@ TEST(ResourceTableFlattenTest, ValuesThatDoNotParseFailTheFlattening) {
       takeErrors());
 }
 
+TEST(ResourceTableFlattenTest, IdsMadeByValuesAreInTheTable) {
+  TableEnv env;
+  ResourceTable& t = env.make();
+  t.addEntry(at(1), kPkg, u("id"), u("first"), u("false"));
+  t.addEntry(at(2), kPkg, u("string"), u("s"), u("@+id/made"), nullptr, nullptr, false, 0x3);
+  ASSERT_EQ(NO_ERROR, t.assignResourceIds());
+  testing::internal::CaptureStderr();
+  const std::string printed = env.flattenAndPrint();
+  EXPECT_EQ("", testing::internal::GetCapturedStderr());
+  EXPECT_NE(std::string::npos,
+            printed.find("        resource 0x7f020001 com.example.app:id/made: t=0x12 "
+                         "d=0x00000000 (s=0x0008 r=0x00)\n"))
+      << printed;
+  EXPECT_NE(std::string::npos,
+            printed.find("        resource 0x7f030000 com.example.app:string/s: t=0x01 "
+                         "d=0x7f020001 (s=0x0008 r=0x00)\n"))
+      << printed;
+  EXPECT_EQ(2, t.getEntry(kPkg, u("id"), u("made"), at(0), false)->getPos().line);
+}
+
 TEST(ResourceTableFlattenTest, BagKeysNamingOneAttributeWriteOneItem) {
   TableEnv env;
   ResourceTable& t = env.make();

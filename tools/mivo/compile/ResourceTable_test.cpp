@@ -327,9 +327,24 @@ TEST(ResourceTableTest, BagKeysFlaggedAsIdsCreateTheirIdResources) {
 
   sp<ResourceTable::Entry> mode = t.getEntry(kPkg, u("attr"), u("mode"), at(0), false);
   const KeyedVector<String16, ResourceTable::Item>& bag = mode->getBag();
+  EXPECT_EQ(0x7f020001u, idOf(t, "id", "fast"));
   EXPECT_EQ(ResTable_map::ATTR_TYPE, bag.valueFor(u("^type")).bagKeyId);
   EXPECT_EQ(idOf(t, "id", "fast"), bag.valueFor(u("fast")).bagKeyId);
   EXPECT_EQ(idOf(t, "id", "slow"), bag.valueFor(u("slow")).bagKeyId);
+}
+
+TEST(ResourceTableTest, IdsOfBagKeysMayNeedANewType) {
+  TableEnv env;
+  ResourceTable& t = env.make();
+  t.addEntry(at(1), kPkg, u("string"), u("s"), u("x"));
+  t.makeAttribute(kPkg, u("mode"), at(2), ResTable_map::TYPE_ENUM, u(""), false);
+  for (const char* key : {"a", "b", "c"}) {
+    t.addBag(at(3), kPkg, u("attr"), u("mode"), u(""), u(key), u("1"), nullptr, nullptr, false,
+             true);
+  }
+  ASSERT_EQ(NO_ERROR, t.assignResourceIds());
+  EXPECT_EQ(0x7f030000u, idOf(t, "id", "a"));
+  EXPECT_EQ(0x7f030002u, idOf(t, "id", "c"));
 }
 
 TEST(ResourceTableTest, BagParentsAndKeysResolve) {

@@ -18,6 +18,7 @@
 #include "compile/ResourceTable.h"
 #include "input/MivoAssets.h"
 #include "input/MivoConfig.h"
+#include "input/ResourceFilter.h"
 #include "quorvexfw/ResTable.h"
 #include "quorvexfw/ResTableFormat.h"
 
