@@ -354,7 +354,9 @@ TEST(DumpTest, CommandErrors) {
       {{"dump", "-I", notZip, "resources", f.pkg},
        "ERROR: included asset path " + notZip + " could not be loaded\n"},
       {{"dump", "frobnicate", f.pkg}, "ERROR: unknown dump option 'frobnicate'\n"},
-      {{"dump", "badging", f.pkg}, "ERROR: dump badging is not supported yet\n"},
+      {{"dump", "badging", noManifest},
+       "ERROR: dump failed because no QuorvexManifest.xml found\n"},
+      {{"dump", "badging", badManifest}, "ERROR: QuorvexManifest.xml is corrupt\n"},
       {{"dump", "permissions", noManifest},
        "ERROR: dump failed because no QuorvexManifest.xml found\n"},
       {{"dump", "resources", badTable},
@@ -462,6 +464,8 @@ TEST(DumpTest, CorruptedInputsFailCleanly) {
                                                        {"strings"},
                                                        {"configurations"},
                                                        {"permissions"},
+                                                       {"badging"},
+                                                       {"--include-meta-data", "badging"},
                                                        {"badger"},
                                                        {"xmltree", "res/layout/main.xml"},
                                                        {"xmlstrings", "res/layout/main.xml"}};
@@ -472,7 +476,7 @@ TEST(DumpTest, CorruptedInputsFailCleanly) {
     for (const auto& mode : modes) {
       std::vector<std::string> args = {"dump"};
       size_t at = 0;
-      if (mode[0] == "--values") args.push_back(mode[at++]);
+      if (mode[0].compare(0, 2, "--") == 0) args.push_back(mode[at++]);
       args.push_back(mode[at++]);
       args.push_back(pkg);
       for (; at < mode.size(); ++at) args.push_back(mode[at]);

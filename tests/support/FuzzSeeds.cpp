@@ -78,6 +78,90 @@ std::string manifestXml(bool utf8) {
   return xml.build();
 }
 
+// A manifest that reaches every part of the badging report: SDK levels,
+// permissions, features and a feature group, screens, input types, and an
+// application whose activity, service and provider have intent filters and
+// meta-data (one naming the card emulation document of badgingPackage).
+std::string badgingManifestXml() {
+  auto name = [](const std::string& value) { return stringAttr(kNs, "name", value, 0x01010003); };
+  XmlBuilder xml;
+  xml.startNamespace("quorvex", kNs)
+      .startElement("", "manifest",
+                    {stringAttr("", "package", "com.example.app"),
+                     typedAttr(kNs, "versionCode", kTypeIntDec, 3, 0x0101021b),
+                     typedAttr(kNs, "versionName", kTypeReference, 0x7f010000, 0x0101021c),
+                     typedAttr(kNs, "installLocation", kTypeIntDec, 0, 0x010102b7)})
+      .startElement("", "uses-sdk",
+                    {typedAttr(kNs, "minSdkVersion", kTypeIntDec, 3, 0x0101020c),
+                     stringAttr(kNs, "targetSdkVersion", "Bramble", 0x01010270)})
+      .endElement("", "uses-sdk")
+      .startElement("", "uses-permission", {name("quorvex.permission.ACCESS_FINE_LOCATION")})
+      .endElement("", "uses-permission")
+      .startElement("", "uses-permission-sdk-23", {name("quorvex.permission.CAMERA")})
+      .endElement("", "uses-permission-sdk-23")
+      .startElement("", "uses-feature", {name("quorvex.hardware.touchscreen.multitouch")})
+      .endElement("", "uses-feature")
+      .startElement("", "feature-group", {stringAttr(kNs, "label", "g", 0x01010001)})
+      .startElement("", "uses-feature",
+                    {typedAttr(kNs, "glEsVersion", kTypeIntHex, 0x20000, 0x01010281)})
+      .endElement("", "uses-feature")
+      .endElement("", "feature-group")
+      .startElement("", "supports-screens",
+                    {typedAttr(kNs, "requiresSmallestWidthDp", kTypeIntDec, 600, 0x01010364)})
+      .endElement("", "supports-screens")
+      .startElement("", "compatible-screens")
+      .startElement("", "screen",
+                    {typedAttr(kNs, "screenSize", kTypeIntDec, 200, 0x010102ca),
+                     typedAttr(kNs, "screenDensity", kTypeIntDec, 160, 0x010102cb)})
+      .endElement("", "screen")
+      .endElement("", "compatible-screens")
+      .startElement("", "supports-input")
+      .startElement("", "input-type", {name("keyboard")})
+      .endElement("", "input-type")
+      .endElement("", "supports-input")
+      .startElement("", "application",
+                    {typedAttr(kNs, "label", kTypeReference, 0x7f010000, 0x01010001),
+                     typedAttr(kNs, "multiArch", kTypeIntBoolean, 0xFFFFFFFF)})
+      .startElement(
+          "", "activity",
+          {name(".Main"), typedAttr(kNs, "screenOrientation", kTypeIntDec, 6, 0x0101001e)})
+      .startElement("", "intent-filter")
+      .startElement("", "action", {name("quorvex.intent.action.MAIN")})
+      .endElement("", "action")
+      .startElement("", "category", {name("quorvex.intent.category.LAUNCHER")})
+      .endElement("", "category")
+      .endElement("", "intent-filter")
+      .endElement("", "activity")
+      .startElement("", "service",
+                    {name(".Pay"), stringAttr(kNs, "permission",
+                                              "quorvex.permission.BIND_NFC_SERVICE", 0x01010006)})
+      .startElement("", "intent-filter")
+      .startElement("", "action", {name("quorvex.nfc.cardemulation.action.HOST_APDU_SERVICE")})
+      .endElement("", "action")
+      .endElement("", "intent-filter")
+      .startElement("", "meta-data",
+                    {name("quorvex.nfc.cardemulation.host_apdu_service"),
+                     stringAttr(kNs, "resource", "res/xml/apdu.xml", 0x01010025)})
+      .endElement("", "meta-data")
+      .endElement("", "service")
+      .startElement("", "meta-data",
+                    {name("key"), typedAttr(kNs, "value", kTypeReference, 0x7f040000, 0x01010024)})
+      .endElement("", "meta-data")
+      .endElement("", "application")
+      .endElement("", "manifest")
+      .endNamespace("quorvex", kNs);
+  return xml.build();
+}
+
+std::string apduServiceXml() {
+  XmlBuilder xml;
+  xml.startElement("", "host-apdu-service")
+      .startElement("", "aid-group", {stringAttr(kNs, "category", "payment", 0x010103e8)})
+      .endElement("", "aid-group")
+      .endElement("", "host-apdu-service");
+  return xml.build();
+}
+
 std::vector<FuzzSeed> xmlSeeds() {
   std::vector<FuzzSeed> seeds;
   seeds.emplace_back("manifest_utf16", manifestXml(false));
@@ -109,6 +193,89 @@ std::vector<FuzzSeed> xmlSeeds() {
   XmlBuilder bare(true);
   bare.startElement("", "resources").text("text only").endElement("", "resources");
   seeds.emplace_back("no_namespace_utf8", bare.build());
+
+  // A values file whose strings carry inline markup, XLIFF and placeholders.
+  const char kXliff[] = "urn:oasis:names:tc:xliff:document:1.2";
+  XmlBuilder values;
+  values.startNamespace("xliff", kXliff)
+      .startElement("", "resources", {}, 1)
+      .startElement("", "string", {stringAttr("", "name", "styled")}, 2)
+      .text("Hello ", 2)
+      .startElement("", "b", {}, 2)
+      .text("big ", 2)
+      .startElement("", "a", {stringAttr("", "href", "http://x/")}, 2)
+      .text("\"world\"", 2)
+      .endElement("", "a", 2)
+      .endElement("", "b", 2)
+      .startElement(kXliff, "g", {stringAttr("", "id", "n")}, 3)
+      .text("%1$s", 3)
+      .endElement(kXliff, "g", 3)
+      .text(" {0} it\\'s\\u0041", 3)
+      .endElement("", "string", 3)
+      .startElement("", "string", {stringAttr("", "name", "ref")}, 4)
+      .text("@string/styled", 4)
+      .endElement("", "string", 4)
+      .endElement("", "resources", 5)
+      .endNamespace("xliff", kXliff, 5);
+  seeds.emplace_back("values_styled", values.build());
+  return seeds;
+}
+
+// Attribute value texts, each after the two option bytes that the value
+// parsing target reads first.
+std::vector<FuzzSeed> valueSeeds() {
+  const std::vector<std::pair<std::string, std::string>> texts = {
+      {"reference", std::string("\x00\x00", 2) + "@quorvex:string/ok"},
+      {"create_id", std::string("\x04\x00", 2) + "@+id/fresh"},
+      {"theme_attr", std::string("\x04\x00", 2) + "?quorvex:attr/label"},
+      {"color", std::string("\x00\x00", 2) + "#8f0a"},
+      {"bounded_int", std::string("\x00\x02", 2) + "11"},
+      {"dimension", std::string("\x00\x00", 2) + "-1.5dp"},
+      {"fraction", std::string("\x00\x00", 2) + "50%p"},
+      {"enum", std::string("\x00\x00", 2) + "vertical"},
+      {"flags", std::string("\x00\x01", 2) + "bold|italic"},
+      {"string", std::string("\x03\x03", 2) + " \"a  b\" it\\'s \\u0041\\n"},
+      {"message", std::string("\x01", 1) + "Hi {name}, %1$s <b>&amp;</b>\x01 more"},
+  };
+  std::vector<FuzzSeed> seeds;
+  for (const auto& [name, text] : texts) seeds.emplace_back(name, text);
+  return seeds;
+}
+
+// XML source files as the compiler reads them: namespaces of every kind,
+// comments, text, entities and the tools namespace.
+std::vector<FuzzSeed> xmlSourceSeeds() {
+  std::vector<FuzzSeed> seeds;
+  seeds.emplace_back("layout",
+                     "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+                     "<!-- Main screen -->\n"
+                     "<LinearLayout xmlns:quorvex=\"http://schemas.quorvex.com/vix/res/quorvex\"\n"
+                     "    xmlns:app=\"http://schemas.quorvex.com/vix/res-auto\"\n"
+                     "    xmlns:tools=\"http://schemas.quorvex.com/tools\"\n"
+                     "    quorvex:layout_width=\"match_parent\" tools:context=\".Main\"\n"
+                     "    app:color=\"@color/accent\" id=\"@+id/root\" style=\"@style/S\">\n"
+                     "  <TextView quorvex:id=\"@+id/title\" quorvex:text=\"Hello &amp; bye\"\n"
+                     "      class=\"big\" />\n"
+                     "  <Button quorvex:text=\"Go\">  Press  me <![CDATA[<now>]]>\n"
+                     "  <!-- pressed -->\n"
+                     "  </Button>\n"
+                     "</LinearLayout>\n");
+  seeds.emplace_back("manifest",
+                     "<manifest xmlns:quorvex=\"http://schemas.quorvex.com/vix/res/quorvex\"\n"
+                     "    package=\"com.example.app\" quorvex:versionCode=\"7\">\n"
+                     "  <application quorvex:name=\".App\" quorvex:label=\"@string/app\">\n"
+                     "    <activity quorvex:name=\".Main\"/>\n"
+                     "  </application>\n"
+                     "</manifest>\n");
+  // One attribute under two namespaces of the same package.
+  seeds.emplace_back("same_attribute_twice",
+                     "<a xmlns:own=\"http://schemas.quorvex.com/vix/res/com.example\"\n"
+                     "   xmlns:app=\"http://schemas.quorvex.com/vix/res-auto\"\n"
+                     "   xmlns:prv=\"http://schemas.quorvex.com/vix/prv/res/com.example\"\n"
+                     "   app:color=\"1\" own:color=\"2\" prv:color=\"3\"/>\n");
+  seeds.emplace_back("entities",
+                     "<!DOCTYPE a [<!ENTITY e \"text &#x263A;\">]>\n"
+                     "<a xmlns=\"urn:d\"><b xmlns=\"\" x=\"&e;\">&e;&lt;&#65;</b></a>\n");
   return seeds;
 }
 
@@ -200,6 +367,11 @@ std::vector<FuzzSeed> zipSeeds() {
                                          {"res/layout/main.xml", manifestXml(true), true},
                                          {"assets/big.txt", big, true},
                                          {"res/raw/empty", ""}}));
+  seeds.emplace_back("badging", makeZip({{"QuorvexManifest.xml", badgingManifestXml(), true},
+                                         {"resources.arsc", makeTable(sampleTableSpec(false))},
+                                         {"res/xml/apdu.xml", apduServiceXml(), true},
+                                         {"lib/arm64-v8a/libapp.so", "ELF"},
+                                         {"lib/armeabi-v7a/libapp.so", "ELF"}}));
   seeds.emplace_back("stored", makeZip({{"a.txt", "hello"}, {"dir/b.txt", "world"}}));
   seeds.emplace_back("deflated", makeZip({{"text", std::string(300, 'q') + "end", true}}));
   seeds.emplace_back("directories", makeZip({{"res/", ""}, {"res/a/", ""}, {"res/a/b.txt", "b"}}));
@@ -243,7 +415,8 @@ std::vector<FuzzSeed> configSeeds() {
 }  // namespace
 
 const std::vector<std::string>& fuzzSeedKinds() {
-  static const std::vector<std::string> kinds = {"zip", "pool", "xml", "table", "config"};
+  static const std::vector<std::string> kinds = {"zip",    "pool",  "xml",      "table",
+                                                 "config", "value", "xmlsource"};
   return kinds;
 }
 
@@ -253,6 +426,8 @@ std::vector<FuzzSeed> fuzzSeeds(const std::string& kind) {
   if (kind == "xml") return xmlSeeds();
   if (kind == "table") return tableSeeds();
   if (kind == "config") return configSeeds();
+  if (kind == "value") return valueSeeds();
+  if (kind == "xmlsource") return xmlSourceSeeds();
   return {};
 }
 

@@ -3,14 +3,13 @@
 #include "input/MivoAssets.h"
 
 #include <gtest/gtest.h>
-#include <stdio.h>
-#include <stdlib.h>
 
 #include <string>
 
 #include "TableFixtureBuilder.h"
 #include "TestSupport.h"
 #include "cli/Bundle.h"
+#include "input/CollectedErrors_test.h"
 #include "input/MivoConfig.h"
 #include "quorvexfw/ResTable.h"
 
@@ -21,20 +20,6 @@ using quorvex::NO_ERROR;
 using quorvex::sp;
 using quorvex::String8;
 
-std::string newErrors() {
-  static size_t seen = 0;
-  char* buf = nullptr;
-  size_t size = 0;
-  FILE* f = open_memstream(&buf, &size);
-  SourcePos::printErrors(f);
-  fclose(f);
-  std::string all(buf, size);
-  free(buf);
-  std::string fresh = all.substr(std::min(seen, all.size()));
-  seen = all.size();
-  return fresh;
-}
-
 MivoGroupEntry entry(const char* qualifiers) {
   ConfigDescription config;
   EXPECT_TRUE(MivoConfig::parse(String8(qualifiers), &config)) << qualifiers;
@@ -42,7 +27,7 @@ MivoGroupEntry entry(const char* qualifiers) {
 }
 
 TEST(MivoAssetsTest, AddsFilesUnderTheirPathsAndRecordsConfigurations) {
-  newErrors();
+  newCollectedErrors();
   sp<MivoAssets> assets = new MivoAssets();
   sp<MivoGroup> group;
   sp<MivoFile> file = assets->addFile(String8("assets/sub/a.txt"), MivoGroupEntry(),
@@ -74,7 +59,7 @@ TEST(MivoAssetsTest, AddsFilesUnderTheirPathsAndRecordsConfigurations) {
       "The version qualifier may be implied.\n"
       "/other/assets/sub/a.txt: error: Duplicate file.\n/src/assets/sub/a.txt: Original is "
       "here. \n",
-      newErrors());
+      newCollectedErrors());
 
   EXPECT_EQ(ALREADY_EXISTS,
             assets->addDir(String8("assets"), new MivoDir(String8("x"), String8())));

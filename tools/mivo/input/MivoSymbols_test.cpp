@@ -1,11 +1,10 @@
 #include "input/MivoSymbols.h"
 
 #include <gtest/gtest.h>
-#include <stdio.h>
-#include <stdlib.h>
 
 #include <string>
 
+#include "input/CollectedErrors_test.h"
 #include "input/MivoAssets.h"
 
 namespace {
@@ -16,25 +15,10 @@ using quorvex::sp;
 using quorvex::String16;
 using quorvex::String8;
 
-// The errors collected since the last call (the list is process-wide).
-std::string newErrors() {
-  static size_t seen = 0;
-  char* buf = nullptr;
-  size_t size = 0;
-  FILE* f = open_memstream(&buf, &size);
-  SourcePos::printErrors(f);
-  fclose(f);
-  std::string all(buf, size);
-  free(buf);
-  std::string fresh = all.substr(std::min(seen, all.size()));
-  seen = all.size();
-  return fresh;
-}
-
 std::string utf8(const String16& s) { return String8(s).c_str(); }
 
 TEST(MivoSymbolsTest, NamesMustBeIdentifiersOfTheGeneratedClasses) {
-  newErrors();
+  newCollectedErrors();
   const char* valid[] = {"app_name", "Class", "Theme.Light", "android:textColor",
                          "_x",       "a1",    "layout_1"};
   for (const char* name : valid) {
@@ -64,7 +48,7 @@ TEST(MivoSymbolsTest, NamesMustBeIdentifiersOfTheGeneratedClasses) {
       "v.xml:3: error: invalid symbol: 'class'\n\n"
       "p.xml:4: error: invalid symbol: 'x;y'\n\n"
       "s.xml:5: error: invalid nested symbol: 'int'\n\n",
-      newErrors());
+      newCollectedErrors());
   EXPECT_EQ(0u, symbols->getSymbols().size());
   EXPECT_EQ(NO_ERROR, symbols->addSymbol(String8("Class"), 1, SourcePos()));
 }
@@ -105,7 +89,7 @@ TEST(MivoSymbolsTest, EntriesCollectValuesCommentsAndTheirFirstPosition) {
 }
 
 TEST(MivoSymbolsTest, JavaSymbolsApplyWhereDefinedAndReportTheRest) {
-  newErrors();
+  newCollectedErrors();
   sp<MivoAssets> assets = new MivoAssets();
   sp<MivoSymbols> strings =
       assets->getSymbolsFor(String8("R"))->addNestedSymbol(String8("string"), SourcePos());
@@ -124,7 +108,7 @@ TEST(MivoSymbolsTest, JavaSymbolsApplyWhereDefinedAndReportTheRest) {
   EXPECT_EQ(
       "error: Java symbol dir drawable not defined\n\n"
       "symbols.xml:3: error: Symbol 'b' declared with <java-symbol> not defined\n\n",
-      newErrors());
+      newCollectedErrors());
   EXPECT_TRUE(strings->getSymbols().valueFor(String8("a")).isJavaSymbol);
   EXPECT_TRUE(strings->getSymbols().valueFor(String8("c")).isJavaSymbol);
 
@@ -132,7 +116,7 @@ TEST(MivoSymbolsTest, JavaSymbolsApplyWhereDefinedAndReportTheRest) {
   sp<MivoAssets> other = new MivoAssets();
   other->getJavaSymbolsFor(String8("Manifest"));
   EXPECT_NE(NO_ERROR, other->applyJavaSymbols());
-  EXPECT_EQ("error: Java symbol dir Manifest not defined\n\n", newErrors());
+  EXPECT_EQ("error: Java symbol dir Manifest not defined\n\n", newCollectedErrors());
 }
 
 TEST(MivoSymbolsTest, PrivateSymbolsHideWhatIsNeitherPublicNorDeclared) {

@@ -6,8 +6,10 @@
 
 #include "cli/Bundle.h"
 #include "cli/Commands.h"
-#include "inspect/MivoXml.h"
 #include "common/SourcePos.h"
+#include "inspect/Badging.h"
+#include "inspect/MivoXml.h"
+#include "inspect/PackageDocument.h"
 #include "inspect/XMLPrint.h"
 #include "quorvexfw/Asset.h"
 #include "quorvexfw/AssetManager.h"
@@ -20,8 +22,6 @@
 using namespace quorvex;
 
 namespace {
-
-const char kManifestName[] = "QuorvexManifest.xml";
 
 // Printed unchanged by "dump badger".
 const char kBadger[] =
@@ -71,17 +71,6 @@ const char kBadger[] =
     "                                                                \n"
     "                                                                \n";
 
-String8 normalized(const String8& text) { return ResTable::normalizeForOutput(text.string()); }
-
-// Closes and frees an asset when it goes out of scope.
-struct AssetCloser {
-  void operator()(Asset* asset) const {
-    asset->close();
-    delete asset;
-  }
-};
-using AssetPtr = std::unique_ptr<Asset, AssetCloser>;
-
 // The asset manager takes any existing file as a package and would then show
 // a damaged archive as an empty one; a package file must open as an archive.
 bool addPackage(AssetManager& assets, const String8& path, int32_t* cookie) {
@@ -91,21 +80,6 @@ bool addPackage(AssetManager& assets, const String8& path, int32_t* cookie) {
     delete zip;
   }
   return assets.addAssetPath(path, cookie);
-}
-
-// Whether the package (archive or directory) holds a file of that name, so
-// that one that cannot be opened is reported as damaged rather than missing.
-bool packageHasFile(const String8& path, const char* name) {
-  if (getFileType(path.string()) == kFileTypeDirectory) {
-    return getFileType(path.appendPathCopy(name).string()) == kFileTypeRegular;
-  }
-  ZipFileRO* zip = ZipFileRO::open(path.string());
-  if (zip == nullptr) return false;
-  ZipEntryRO entry = zip->findEntryByName(name);
-  const bool found = entry != nullptr;
-  if (found) zip->releaseEntry(entry);
-  delete zip;
-  return found;
 }
 
 // The value pool of the table the package with `cookie` contributed, or null
@@ -119,66 +93,22 @@ const ResStringPool* packageStringPool(const ResTable& res, int32_t cookie) {
   return nullptr;
 }
 
-enum class Document { kLoaded, kMissing, kCorrupt };
-
-// Opens document `name` of the package and loads it into `tree`, which reads
-// it in place from `asset`. An entry that exists but cannot be read is
-// corrupt, not missing.
-Document loadDocument(AssetManager& assets, int32_t cookie, const String8& packagePath,
-                      const char* name, AssetPtr* asset, ResXMLTree* tree) {
-  asset->reset(assets.openNonAsset(cookie, name, Asset::ACCESS_BUFFER));
-  if (*asset == nullptr) {
-    return packageHasFile(packagePath, name) ? Document::kCorrupt : Document::kMissing;
-  }
-  const void* data = (*asset)->getBuffer(true);
-  if (data == nullptr ||
-      tree->setTo(data, static_cast<size_t>((*asset)->getLength())) != NO_ERROR) {
-    return Document::kCorrupt;
-  }
-  return Document::kLoaded;
-}
-
-// Reads the platform name attribute of a permission element of the manifest
-// into `name`. A value that cannot be read is reported after `readError`, a
-// missing name as missing for `element`; both return false.
-bool readPermissionName(const ResXMLTree& tree, const char* readError, const String8& element,
-                        String8* name) {
-  String8 error;
-  *name = MivoXml::getAttribute(tree, NAME_ATTR, &error);
-  const SourcePos pos(String8(kManifestName), tree.getLineNumber());
-  if (!error.isEmpty()) {
-    pos.error("%s: %s", readError, error.string());
-    return false;
-  }
-  if (name->isEmpty()) {
-    pos.error("ERROR: missing 'quorvex:name' for %s", element.string());
-    return false;
-  }
-  return true;
-}
-
 // The permissions report: the package name and every permission the
 // manifest declares or uses. Returns false after reporting a problem.
 bool dumpPermissions(ResXMLTree& tree) {
   const String8 manifestFile(kManifestName);
   tree.restart();
   int depth = 0;
-  size_t len = 0;
   ResXMLParser::event_code_t code;
-  while ((code = tree.next()) != ResXMLParser::END_DOCUMENT && code != ResXMLParser::BAD_DOCUMENT) {
-    if (code == ResXMLParser::END_TAG) {
-      depth--;
-      continue;
-    }
-    if (code != ResXMLParser::START_TAG) continue;
-    depth++;
-    const char16_t* ctag = tree.getElementName(&len);
-    if (ctag == nullptr) {
+  while ((code = MivoXml::nextTag(tree, &depth)) == ResXMLParser::START_TAG ||
+         code == ResXMLParser::END_TAG) {
+    if (code == ResXMLParser::END_TAG) continue;
+    String8 tag;
+    if (!MivoXml::getElementName(tree, &tag)) {
       SourcePos(manifestFile, tree.getLineNumber())
           .error("ERROR: failed to get XML element name (bad string pool)");
       return false;
     }
-    const String8 tag(ctag, len);
     if (depth == 1) {
       if (tag != "manifest") {
         SourcePos(manifestFile, tree.getLineNumber())
@@ -186,12 +116,12 @@ bool dumpPermissions(ResXMLTree& tree) {
         return false;
       }
       const String8 pkg = MivoXml::getAttribute(tree, nullptr, "package");
-      printf("package: %s\n", normalized(pkg).string());
+      printf("package: %s\n", normalizeForOutput(pkg).string());
     } else if (depth == 2) {
       String8 name;
       if (tag == "permission") {
         if (!readPermissionName(tree, "ERROR getting 'quorvex:name'", tag, &name)) return false;
-        printf("permission: %s\n", normalized(name).string());
+        printf("permission: %s\n", normalizeForOutput(name).string());
       } else if (tag == "uses-permission") {
         if (!readPermissionName(tree, "ERROR getting 'quorvex:name' attribute", tag, &name)) {
           return false;
@@ -295,10 +225,7 @@ bool dumpPackage(Bundle* bundle, AssetManager& assets, int32_t assetsCookie) {
   }
 
   if (strcmp("permissions", option) == 0) return dumpPermissions(tree);
-  if (strcmp("badging", option) == 0) {
-    fprintf(stderr, "ERROR: dump badging is not supported yet\n");
-    return false;
-  }
+  if (strcmp("badging", option) == 0) return dumpBadging(*bundle, assets, assetsCookie, tree);
   if (strcmp("badger", option) == 0) {
     printf("%s", kBadger);
     return true;
@@ -334,17 +261,39 @@ ResTable_config dumpConfiguration() {
   return config;
 }
 
+String8 normalizeForOutput(const String8& text) {
+  return ResTable::normalizeForOutput(text.string());
+}
+
+bool readPermissionName(const ResXMLTree& tree, const char* readError, const String8& element,
+                        String8* name) {
+  String8 error;
+  *name = MivoXml::getAttribute(tree, NAME_ATTR, &error);
+  const SourcePos pos(String8(kManifestName), tree.getLineNumber());
+  if (!error.isEmpty()) {
+    pos.error("%s: %s", readError, error.string());
+    return false;
+  }
+  if (name->isEmpty()) {
+    pos.error("ERROR: missing 'quorvex:name' for %s", element.string());
+    return false;
+  }
+  return true;
+}
+
 void printUsesPermission(const String8& name, bool optional, int maxSdkVersion,
                          const String8& requiredFeature, const String8& requiredNotFeature) {
-  printf("uses-permission: name='%s'", normalized(name).string());
+  printf("uses-permission: name='%s'", normalizeForOutput(name).string());
   if (maxSdkVersion != -1) printf(" maxSdkVersion='%d'", maxSdkVersion);
-  if (!requiredFeature.isEmpty()) printf(" requiredFeature='%s'", requiredFeature.string());
+  if (!requiredFeature.isEmpty()) {
+    printf(" requiredFeature='%s'", normalizeForOutput(requiredFeature).string());
+  }
   if (!requiredNotFeature.isEmpty()) {
-    printf(" requiredNotFeature='%s'", requiredNotFeature.string());
+    printf(" requiredNotFeature='%s'", normalizeForOutput(requiredNotFeature).string());
   }
   printf("\n");
   if (optional) {
-    printf("optional-permission: name='%s'", normalized(name).string());
+    printf("optional-permission: name='%s'", normalizeForOutput(name).string());
     if (maxSdkVersion != -1) printf(" maxSdkVersion='%d'", maxSdkVersion);
     printf("\n");
   }
@@ -352,7 +301,7 @@ void printUsesPermission(const String8& name, bool optional, int maxSdkVersion,
 
 void printUsesPermissionSdk23(const String8& name, int maxSdkVersion) {
   printf("uses-permission-sdk-23: ");
-  printf("name='%s'", normalized(name).string());
+  printf("name='%s'", normalizeForOutput(name).string());
   if (maxSdkVersion != -1) printf(" maxSdkVersion='%d'", maxSdkVersion);
   printf("\n");
 }

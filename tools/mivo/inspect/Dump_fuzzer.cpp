@@ -1,7 +1,8 @@
 // Runs the dump and verbose list commands on outside bytes taken as a
 // package file, with every report: the resource table with values, its
 // strings and configurations, the manifest's tree, strings, permissions and
-// badging. This is what a user does with a package from anywhere.
+// badging (with and without meta-data). This is what a user does with a
+// package from anywhere.
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -20,9 +21,11 @@ namespace {
 
 mivo_test::MemoryFile* gPackage = nullptr;
 
-int run(int (*command)(Bundle*), const char* option, const char* entry, bool values) {
+// `extra` turns on --values (resources) or --include-meta-data (badging).
+int run(int (*command)(Bundle*), const char* option, const char* entry, bool extra) {
   Bundle bundle;
-  bundle.setValues(values);
+  bundle.setValues(extra);
+  bundle.setIncludeMetaData(extra);
   bundle.setVerbose(true);
   bundle.setQuorvexList(true);
   char* argv[3];
@@ -51,6 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   run(doDump, "xmlstrings", "QuorvexManifest.xml", false);
   run(doDump, "permissions", nullptr, false);
   run(doDump, "badging", nullptr, false);
+  run(doDump, "badging", nullptr, true);
   run(doList, nullptr, nullptr, false);
   return 0;
 }

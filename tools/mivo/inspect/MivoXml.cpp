@@ -53,6 +53,29 @@ int32_t integerAttributeAt(const ResXMLTree& tree, ssize_t idx, int32_t defValue
 
 }  // namespace
 
+ResXMLParser::event_code_t MivoXml::nextTag(ResXMLTree& tree, int* depth) {
+  for (;;) {
+    const ResXMLParser::event_code_t code = tree.next();
+    if (code == ResXMLParser::START_TAG) {
+      ++*depth;
+      return code;
+    }
+    if (code == ResXMLParser::END_TAG) {
+      --*depth;
+      return code;
+    }
+    if (code == ResXMLParser::END_DOCUMENT || code == ResXMLParser::BAD_DOCUMENT) return code;
+  }
+}
+
+bool MivoXml::getElementName(const ResXMLTree& tree, String8* name) {
+  size_t len = 0;
+  const char16_t* text = tree.getElementName(&len);
+  if (text == nullptr) return false;
+  name->setTo(text, len);
+  return true;
+}
+
 ssize_t MivoXml::indexOfAttribute(const ResXMLTree& tree, uint32_t attrRes) {
   const size_t count = tree.getAttributeCount();
   for (size_t i = 0; i < count; ++i) {
