@@ -247,7 +247,7 @@ TEST(ResourceTableFlattenTest, EveryKindOfValueReadsBackInBothEncodings) {
       expected.replace(at, 10, "(string8)");
     }
     EXPECT_EQ(expected, env.flattenAndPrint());
-    EXPECT_EQ("", takeErrors());
+    EXPECT_EQ("", newCollectedErrors());
 
     // The styled string keeps its span; its tag name follows the values.
     ResTable res;
@@ -274,7 +274,7 @@ TEST(ResourceTableFlattenTest, ValuesThatDoNotParseFailTheFlattening) {
   EXPECT_EQ(
       "res/values/v.xml:4: error: Error: Color value not valid -- must be #rgb, #argb, #rrggbb, "
       "or #aarrggbb (at 'c' with value '#12345').\n\n",
-      takeErrors());
+      newCollectedErrors());
 }
 
 TEST(ResourceTableFlattenTest, IdsMadeByValuesAreInTheTable) {

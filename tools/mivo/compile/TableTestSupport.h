@@ -16,6 +16,7 @@
 #include "common/SourcePos.h"
 #include "compile/ResourceIdCache.h"
 #include "compile/ResourceTable.h"
+#include "input/CollectedErrors_test.h"
 #include "input/MivoAssets.h"
 #include "input/MivoConfig.h"
 #include "input/ResourceFilter.h"
@@ -61,29 +62,13 @@ inline ConfigDescription config(const char* qualifiers) {
 // A position in the values file every test pretends to compile.
 inline SourcePos at(int line) { return SourcePos(quorvex::String8("res/values/v.xml"), line); }
 
-// The errors collected through SourcePos since the previous call, as they
-// are printed at the end of a command.
-inline std::string takeErrors() {
-  static size_t seen = 0;
-  char* buf = nullptr;
-  size_t len = 0;
-  FILE* f = open_memstream(&buf, &len);
-  SourcePos::printErrors(f);
-  fclose(f);
-  std::string all(buf, len);
-  free(buf);
-  std::string fresh = all.substr(std::min(seen, all.size()));
-  seen = all.size();
-  return fresh;
-}
-
 // One package build's table: the options, the input tree and the packages
 // it includes.
 class TableEnv {
  public:
   TableEnv() {
     ResourceIdCache::clear();
-    takeErrors();
+    newCollectedErrors();
   }
 
   // Adds a package holding `spec` as resources.arsc to the -I packages.
