@@ -20,6 +20,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <map>
 #include <memory>
 #include <queue>
 
@@ -27,6 +28,7 @@
 #include "common/SourcePos.h"
 #include "compile/StringPool.h"
 #include "input/MivoAssets.h"
+#include "input/ResourceFilter.h"
 #include "quorvexfw/ResStringPool.h"
 #include "quorvexfw/ResTable.h"
 #include "utils/KeyedVector.h"
@@ -38,7 +40,6 @@
 
 class Bundle;
 class ChunkWriter;
-class ResourceFilter;
 class XMLNode;
 struct Symbol;
 struct SymbolDefinition;
@@ -303,9 +304,11 @@ class ResourceTable : public quorvex::ResTable::Accessor {
     const quorvex::sp<MivoFile>& getKeyStringsData() const { return mKeyStringsData; }
 
    private:
-    quorvex::status_t setStrings(
-        const quorvex::sp<MivoFile>& data, quorvex::ResStringPool* strings,
-        quorvex::DefaultKeyedVector<quorvex::String16, uint32_t>* mappings);
+    // Each string of a pool to its (last) index. A std::map: a sorted vector
+    // would shift for every key added to a large pool.
+    using StringMapping = std::map<quorvex::String16, uint32_t>;
+    quorvex::status_t setStrings(const quorvex::sp<MivoFile>& data, quorvex::ResStringPool* strings,
+                                 StringMapping* mappings);
 
     const quorvex::String16 mName;
     const size_t mPackageId;
@@ -315,8 +318,8 @@ class ResourceTable : public quorvex::ResTable::Accessor {
     quorvex::sp<MivoFile> mKeyStringsData;
     quorvex::ResStringPool mTypeStrings;
     quorvex::ResStringPool mKeyStrings;
-    quorvex::DefaultKeyedVector<quorvex::String16, uint32_t> mTypeStringsMapping{0xffffffff};
-    quorvex::DefaultKeyedVector<quorvex::String16, uint32_t> mKeyStringsMapping{0xffffffff};
+    StringMapping mTypeStringsMapping;
+    StringMapping mKeyStringsMapping;
   };
 
   ResourceTable(Bundle* bundle, const quorvex::String16& assetsPackage, PackageType type);

@@ -258,7 +258,7 @@ ssize_t ResourceTable::Entry::flatten(ChunkWriter& out, bool isPublic) const {
 // ---- Type and key pools --------------------------------------------------------
 
 status_t ResourceTable::Package::setStrings(const sp<MivoFile>& data, ResStringPool* strings,
-                                            DefaultKeyedVector<String16, uint32_t>* mappings) {
+                                            StringMapping* mappings) {
   if (data == nullptr || !data->hasData()) return UNKNOWN_ERROR;
   status_t err = strings->setTo(data->getData(), data->getSize());
   if (err != NO_ERROR) return err;
@@ -266,7 +266,7 @@ status_t ResourceTable::Package::setStrings(const sp<MivoFile>& data, ResStringP
   for (size_t i = 0; i < strings->size(); ++i) {
     size_t len = 0;
     const char16_t* s = strings->stringAt(i, &len);
-    if (s != nullptr) mappings->add(String16(s, len), i);
+    if (s != nullptr) (*mappings)[String16(s, len)] = i;
   }
   return NO_ERROR;
 }
