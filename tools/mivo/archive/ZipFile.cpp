@@ -102,12 +102,25 @@ status_t copyPartialFpToFp(FILE* dstFp, FILE* srcFp, uint64_t length, uint32_t* 
   return NO_ERROR;
 }
 
+// Where deflated data goes: the archive's stream, or a buffer when an
+// entry is deflated ahead of its add.
+struct DeflateSink {
+  FILE* fp = nullptr;
+  std::vector<uint8_t>* buffer = nullptr;
+
+  bool write(const uint8_t* bytes, size_t count) {
+    if (fp != nullptr) return fwrite(bytes, 1, count, fp) == count;
+    buffer->insert(buffer->end(), bytes, bytes + count);
+    return true;
+  }
+};
+
 // Raw-deflates (level 9, no zlib header) the rest of `srcFp`, or `size`
-// bytes of `data` when `srcFp` is null, into `dstFp`; the CRC-32 is that of
+// bytes of `data` when `srcFp` is null, into `sink`; the CRC-32 is that of
 // the input. `zstream` is set up on first use and reset for every later one,
 // which saves allocating and clearing zlib's state for every entry.
-status_t compressFpToFp(z_stream& zstream, bool& ready, FILE* dstFp, FILE* srcFp, const void* data,
-                        size_t size, uint32_t* pCRC32) {
+status_t compressFpToFp(z_stream& zstream, bool& ready, DeflateSink sink, FILE* srcFp,
+                        const void* data, size_t size, uint32_t* pCRC32) {
   int zerr;
   if (ready) {
     zerr = deflateReset(&zstream);
@@ -170,7 +183,7 @@ status_t compressFpToFp(z_stream& zstream, bool& ready, FILE* dstFp, FILE* srcFp
 
     if (zstream.avail_out == 0 || (zerr == Z_STREAM_END && zstream.avail_out != kBufSize)) {
       size_t writeSize = kBufSize - zstream.avail_out;
-      if (fwrite(outBuf.get(), 1, writeSize, dstFp) != writeSize) {
+      if (!sink.write(outBuf.get(), writeSize)) {
         ALOGD("write %d failed in deflate\n", static_cast<int>(writeSize));
         result = UNKNOWN_ERROR;
         break;
@@ -288,6 +301,46 @@ status_t copyGzipBody(FILE* dstFp, FILE* gzFp, uint32_t* pCRC32, uint64_t* pUnco
 std::string_view nameOf(const ZipEntry& entry) { return std::string_view(entry.getFileName()); }
 
 }  // namespace
+
+namespace {
+
+// The deflate state of a thread that deflates entries ahead of their adds.
+struct ThreadDeflater {
+  z_stream stream = {};
+  bool ready = false;
+  ~ThreadDeflater() {
+    if (ready) deflateEnd(&stream);
+  }
+};
+thread_local ThreadDeflater tDeflater;
+
+}  // namespace
+
+void ZipFile::deflateAhead(const char* fileName, const void* data, size_t size, Deflated* out) {
+  *out = Deflated();
+  UniqueFile inputFp;
+  if (fileName != nullptr) {
+    inputFp.reset(fopen(fileName, "rb"));
+    // The add reports what is wrong with the file.
+    if (!inputFp) return;
+  }
+  if (compressFpToFp(tDeflater.stream, tDeflater.ready, DeflateSink{nullptr, &out->bytes},
+                     inputFp.get(), data, size, &out->crc32) != NO_ERROR) {
+    ALOGD("compression failed, storing\n");
+    out->bytes = {};
+    return;
+  }
+  int64_t src = inputFp ? static_cast<int64_t>(ftello(inputFp.get())) : static_cast<int64_t>(size);
+  int64_t dst = static_cast<int64_t>(out->bytes.size());
+  if (src < 0 || dst + dst / 10 > src) {
+    ALOGD("insufficient compression (src=%ld dst=%ld), storing\n", static_cast<long>(src),
+          static_cast<long>(dst));
+    out->bytes = {};
+    return;
+  }
+  out->uncompressedLen = static_cast<uint64_t>(src);
+  out->stored = false;
+}
 
 ZipFile::~ZipFile() {
   if (!mReadOnly && mOpen) flush();
@@ -542,7 +595,7 @@ ZipEntry* ZipFile::getEntryByIndex(int idx) const {
 
 status_t ZipFile::addCommon(const char* fileName, const void* data, size_t size,
                             const char* storageName, int sourceType, int compressionMethod,
-                            ZipEntry** ppEntry) {
+                            const Deflated* ahead, ZipEntry** ppEntry) {
   if (mReadOnly || !mOpen) return INVALID_OPERATION;
   if (storageName == nullptr) return BAD_VALUE;
   if (getEntryByName(storageName) != nullptr) return ALREADY_EXISTS;
@@ -617,7 +670,7 @@ status_t ZipFile::addCommon(const char* fileName, const void* data, size_t size,
   if (sourceType == ZipEntry::kCompressDeflated) {
     result = copyGzipBody(out, inputFp.get(), &crc, &uncompressedLen);
   } else {
-    result = deflateOrStore(inputFp.get(), data, size, startPosn, compressionMethod, &crc,
+    result = deflateOrStore(inputFp.get(), data, size, startPosn, compressionMethod, ahead, &crc,
                             &uncompressedLen, &method);
   }
   if (result != NO_ERROR) return result;
@@ -655,12 +708,27 @@ status_t ZipFile::addCommon(const char* fileName, const void* data, size_t size,
 }
 
 status_t ZipFile::deflateOrStore(FILE* inputFp, const void* data, size_t size, off_t startPosn,
-                                 int compressionMethod, uint32_t* pCRC32,
+                                 int compressionMethod, const Deflated* ahead, uint32_t* pCRC32,
                                  uint64_t* pUncompressedLen, int* pMethod) {
   FILE* out = mPending.stream();
   bool store = compressionMethod != ZipEntry::kCompressDeflated;
-  if (!store) {
-    status_t result = compressFpToFp(mDeflater, mDeflaterReady, out, inputFp, data, size, pCRC32);
+  if (ahead != nullptr && !store) {
+    // Deflated already, by the rule below.
+    store = ahead->stored;
+    if (!store) {
+      if (!ahead->bytes.empty() &&
+          fwrite(ahead->bytes.data(), 1, ahead->bytes.size(), out) != ahead->bytes.size()) {
+        ALOGD("write %d failed in deflate\n", static_cast<int>(ahead->bytes.size()));
+        return UNKNOWN_ERROR;
+      }
+      *pCRC32 = ahead->crc32;
+      *pUncompressedLen = ahead->uncompressedLen;
+      *pMethod = ZipEntry::kCompressDeflated;
+      return NO_ERROR;
+    }
+  } else if (!store) {
+    status_t result = compressFpToFp(mDeflater, mDeflaterReady, DeflateSink{out, nullptr}, inputFp,
+                                     data, size, pCRC32);
     if (result != NO_ERROR) {
       ALOGD("compression failed, storing\n");
       store = true;

@@ -74,21 +74,46 @@ class ZipFile {
   quorvex::status_t add(const char* fileName, const char* storageName, int compressionMethod,
                         ZipEntry** ppEntry = nullptr) {
     return addCommon(fileName, nullptr, 0, storageName, ZipEntry::kCompressStored,
-                     compressionMethod, ppEntry);
+                     compressionMethod, nullptr, ppEntry);
   }
   // Adds the deflate stream inside the gzip file `fileName` as is, as a
   // deflated entry named `storageName`.
   quorvex::status_t addGzip(const char* fileName, const char* storageName,
                             ZipEntry** ppEntry = nullptr) {
     return addCommon(fileName, nullptr, 0, storageName, ZipEntry::kCompressDeflated,
-                     ZipEntry::kCompressDeflated, ppEntry);
+                     ZipEntry::kCompressDeflated, nullptr, ppEntry);
   }
   // Adds `size` bytes from memory under the entry name `storageName`; `data`
   // may be null when `size` is 0.
   quorvex::status_t add(const void* data, size_t size, const char* storageName,
                         int compressionMethod, ZipEntry** ppEntry = nullptr) {
     return addCommon(nullptr, data, size, storageName, ZipEntry::kCompressStored, compressionMethod,
-                     ppEntry);
+                     nullptr, ppEntry);
+  }
+
+  // An entry's data deflated ahead of its add, on any thread, so that many
+  // entries can be deflated at once and still be added in order.
+  struct Deflated {
+    bool stored = true;  // deflating failed or saved less than a tenth: store
+    std::vector<uint8_t> bytes;
+    uint32_t crc32 = 0;
+    uint64_t uncompressedLen = 0;
+  };
+  // Deflates the file `fileName`, or `size` bytes of `data` when it is null,
+  // and decides between deflated and stored exactly as an add with method
+  // deflated does. Touches no archive.
+  static void deflateAhead(const char* fileName, const void* data, size_t size, Deflated* out);
+  // The adds with method deflated, given what deflateAhead() made of the
+  // same input. The entry is the same, byte for byte, as add() makes.
+  quorvex::status_t addDeflated(const char* fileName, const char* storageName,
+                                const Deflated& ahead, ZipEntry** ppEntry = nullptr) {
+    return addCommon(fileName, nullptr, 0, storageName, ZipEntry::kCompressStored,
+                     ZipEntry::kCompressDeflated, &ahead, ppEntry);
+  }
+  quorvex::status_t addDeflated(const void* data, size_t size, const char* storageName,
+                                const Deflated& ahead, ZipEntry** ppEntry = nullptr) {
+    return addCommon(nullptr, data, size, storageName, ZipEntry::kCompressStored,
+                     ZipEntry::kCompressDeflated, &ahead, ppEntry);
   }
 
   // Results of every add: INVALID_OPERATION for a read-only archive or when
@@ -153,13 +178,13 @@ class ZipFile {
   quorvex::status_t readCentralDir();
   quorvex::status_t addCommon(const char* fileName, const void* data, size_t size,
                               const char* storageName, int sourceType, int compressionMethod,
-                              ZipEntry** ppEntry);
+                              const Deflated* ahead, ZipEntry** ppEntry);
   // Writes the data of a new entry at `startPosn`, the archive's position:
   // deflated when asked for and when that saves at least a tenth of the
-  // input, else stored. Reports the input's CRC-32 and length and the method
-  // used.
+  // input, else stored; `ahead`, when not null, is that deflate done
+  // already. Reports the input's CRC-32 and length and the method used.
   quorvex::status_t deflateOrStore(FILE* inputFp, const void* data, size_t size, off_t startPosn,
-                                   int compressionMethod, uint32_t* pCRC32,
+                                   int compressionMethod, const Deflated* ahead, uint32_t* pCRC32,
                                    uint64_t* pUncompressedLen, int* pMethod);
   quorvex::status_t crunchArchive();
   // Completes the replacement file and renames it over the archive.

@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "ResFixtureBuilder.h"
@@ -644,6 +645,62 @@ TEST_F(ZipFileTest, RefusesToPassTheFormatLimits) {
   ASSERT_EQ(NO_ERROR, zip.open(path("n.zip").c_str(), ZipFile::kOpenReadOnly));
   EXPECT_EQ(65535, zip.getNumEntries());
   EXPECT_NE(nullptr, zip.getEntryByName("replacement"));
+}
+
+// Entries deflated ahead, on other threads, are the entries add() makes.
+TEST_F(ZipFileTest, DeflatingAheadGivesTheSameArchive) {
+  std::string noise;
+  uint32_t x = 1;
+  for (int i = 0; i < 5000; i++) noise += static_cast<char>((x = x * 1103515245u + 12345u) >> 24);
+  std::string text;
+  while (text.size() < 100000) text += "layout drawable string value " + std::to_string(text.size());
+  const std::vector<std::string> inputs = {
+      "",   std::string(1000, 'a'), noise, text, std::string(3 * 32768, 'z'),
+      "ab",
+  };
+  for (size_t i = 0; i < inputs.size(); i++) writeFile(path("in" + std::to_string(i)), inputs[i]);
+
+  {
+    ZipFile zip;
+    ASSERT_EQ(NO_ERROR, zip.open(path("plain.zip").c_str(), 6));
+    for (size_t i = 0; i < inputs.size(); i++) {
+      const std::string n = std::to_string(i);
+      ASSERT_EQ(NO_ERROR, zip.add(inputs[i].data(), inputs[i].size(), ("m" + n).c_str(), 8));
+      ASSERT_EQ(NO_ERROR, zip.add(path("in" + n).c_str(), ("f" + n).c_str(), 8));
+    }
+  }
+  std::vector<ZipFile::Deflated> fromMemory(inputs.size()), fromFiles(inputs.size());
+  std::vector<std::thread> threads;
+  for (size_t i = 0; i < inputs.size(); i++) {
+    threads.emplace_back([&, i] {
+      ZipFile::deflateAhead(nullptr, inputs[i].data(), inputs[i].size(), &fromMemory[i]);
+      ZipFile::deflateAhead(path("in" + std::to_string(i)).c_str(), nullptr, 0, &fromFiles[i]);
+    });
+  }
+  for (std::thread& t : threads) t.join();
+  {
+    ZipFile zip;
+    ASSERT_EQ(NO_ERROR, zip.open(path("ahead.zip").c_str(), 6));
+    for (size_t i = 0; i < inputs.size(); i++) {
+      const std::string n = std::to_string(i);
+      ASSERT_EQ(NO_ERROR, zip.addDeflated(inputs[i].data(), inputs[i].size(), ("m" + n).c_str(),
+                                          fromMemory[i]));
+      ASSERT_EQ(NO_ERROR, zip.addDeflated(path("in" + n).c_str(), ("f" + n).c_str(), fromFiles[i]));
+    }
+  }
+  EXPECT_TRUE(readFile(path("plain.zip")) == readFile(path("ahead.zip")));
+  // Both ways of deciding agree: empty and noise are stored, the rest deflated.
+  for (size_t i = 0; i < inputs.size(); i++) {
+    EXPECT_EQ(i == 0 || i == 2 || i == 5, fromMemory[i].stored) << i;
+    EXPECT_EQ(fromMemory[i].stored, fromFiles[i].stored) << i;
+  }
+  // A file that cannot be read is left to the add to report.
+  ZipFile::Deflated missing;
+  ZipFile::deflateAhead(path("missing").c_str(), nullptr, 0, &missing);
+  EXPECT_TRUE(missing.stored);
+  ZipFile zip;
+  ASSERT_EQ(NO_ERROR, zip.open(path("ahead.zip").c_str(), ZipFile::kOpenReadWrite));
+  EXPECT_EQ(NAME_NOT_FOUND, zip.addDeflated(path("missing").c_str(), "x", missing));
 }
 
 // `stub` in front of an archive made by makeZip, with every offset moved.
