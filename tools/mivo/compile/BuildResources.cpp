@@ -1,0 +1,506 @@
+#include "compile/BuildResources.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+#include "cli/Bundle.h"
+#include "compile/ManifestAdjust.h"
+#include "compile/ManifestValidation.h"
+#include "compile/PlatformBuildVersion.h"
+#include "compile/ResourceDirIterator.h"
+#include "compile/ResourceFiles.h"
+#include "compile/ResourceTable.h"
+#include "compile/SymbolDefinition.h"
+#include "compile/ValuesCompile.h"
+#include "compile/XMLNamespaces.h"
+#include "compile/XMLNode.h"
+#include "compile/XmlCompile.h"
+#include "images/Images.h"
+#include "input/MivoConfig.h"
+#include "quorvexfw/ResTable.h"
+#include "quorvexfw/ResXMLTree.h"
+
+using namespace quorvex;
+
+namespace {
+
+// The sets of the resource types the build knows, taken from the main type
+// map (null where the app has none).
+struct TypeSets {
+  sp<ResourceTypeSet> drawables, layouts, anims, animators, interpolators, transitions, xmls,
+      raws, colors, menus, mipmaps, fonts;
+};
+
+using DensityVaryingResources = KeyedVector<Symbol, Vector<SymbolDefinition>>;
+
+ResourceTable::PackageType packageTypeFor(const Bundle* bundle) {
+  if (bundle->getBuildSharedLibrary()) return ResourceTable::SharedLibrary;
+  if (bundle->getExtending()) return ResourceTable::System;
+  if (!bundle->getFeatureOfPackage().isEmpty()) return ResourceTable::AppFeature;
+  return ResourceTable::App;
+}
+
+String8 elementName(const ResXMLParser& parser) {
+  size_t len = 0;
+  const char16_t* name = parser.getElementName(&len);
+  return name != nullptr ? String8(name, len) : String8();
+}
+
+String8 attributeText(const ResXMLParser& parser, ssize_t index) {
+  size_t len = 0;
+  const char16_t* text =
+      index >= 0 ? parser.getAttributeStringValue(static_cast<size_t>(index), &len) : nullptr;
+  return text != nullptr ? String8(text, len) : String8();
+}
+
+// Steps 1 and 2: the manifest file, its package, revision code and minimum
+// SDK level. Null after a message.
+sp<MivoFile> readManifestPackage(Bundle* bundle, const sp<MivoAssets>& assets) {
+  const sp<MivoGroup> group = assets->getFiles().valueFor(String8("QuorvexManifest.xml"));
+  if (group == nullptr || group->getFiles().isEmpty()) {
+    fprintf(stderr, "ERROR: No QuorvexManifest.xml file found.\n");
+    return nullptr;
+  }
+  const sp<MivoFile> manifest = group->getFiles().valueAt(0);
+  if (group->getFiles().size() > 1) {
+    fprintf(stderr, "warning: Multiple QuorvexManifest.xml files found, using %s\n",
+            manifest->getPrintableSource().string());
+  }
+
+  ResXMLTree block;
+  if (parseXMLResource(manifest, &block) != NO_ERROR) return nullptr;
+  const String8 path = manifest->getPrintableSource();
+  ResXMLParser::event_code_t code;
+  while ((code = block.next()) != ResXMLParser::START_TAG && code != ResXMLParser::END_DOCUMENT &&
+         code != ResXMLParser::BAD_DOCUMENT) {
+  }
+  if (code != ResXMLParser::START_TAG) {
+    fprintf(stderr, "%s:%d: No start tag found\n", path.string(), block.getLineNumber());
+    return nullptr;
+  }
+  const String8 root = elementName(block);
+  if (root != "manifest") {
+    fprintf(stderr, "%s:%d: Invalid start tag %s, expected <manifest>\n", path.string(),
+            block.getLineNumber(), root.string());
+    return nullptr;
+  }
+  const ssize_t packageIndex = block.indexOfAttribute(nullptr, "package");
+  if (packageIndex < 0) {
+    fprintf(stderr, "%s:%d: <manifest> does not have package attribute.\n", path.string(),
+            block.getLineNumber());
+    return nullptr;
+  }
+  const String8 package = attributeText(block, packageIndex);
+  assets->setPackage(package);
+  assets->setSymbolsPrivatePackage(package);
+
+  const ssize_t revision = block.indexOfAttribute(RESOURCES_QUORVEX_NAMESPACE, "revisionCode");
+  if (revision >= 0) bundle->setRevisionCode(attributeText(block, revision));
+
+  while ((code = block.next()) != ResXMLParser::END_DOCUMENT &&
+         code != ResXMLParser::BAD_DOCUMENT) {
+    if (code != ResXMLParser::START_TAG || elementName(block) != "uses-sdk") continue;
+    const ssize_t min = block.indexOfAttribute(RESOURCES_QUORVEX_NAMESPACE, "minSdkVersion");
+    if (min >= 0) bundle->setManifestMinSdkVersion(attributeText(block, min).string());
+  }
+  return manifest;
+}
+
+sp<ResourceTypeSet> typeSet(ResourceTypeMap* map, const char* type) {
+  const ssize_t index = map->indexOfKey(String8(type));
+  return index >= 0 ? map->valueAt(index) : nullptr;
+}
+
+// Step 6: one type map for the main tree and one per overlay.
+void collectAllFiles(const sp<MivoAssets>& assets) {
+  auto* resources = new ResourceTypeMap();
+  collect_files(assets, resources);
+  assets->setResources(resources);
+  for (sp<MivoAssets> overlay = assets->getOverlay(); overlay != nullptr;
+       overlay = overlay->getOverlay()) {
+    auto* overlayRes = new ResourceTypeMap();
+    collect_files(overlay, overlayRes);
+    overlay->setResources(overlayRes);
+  }
+}
+
+// Steps 7 and 8.
+TypeSets takeTypeSets(Bundle* bundle, const sp<MivoAssets>& assets) {
+  ResourceTypeMap* map = assets->getResources();
+  TypeSets s;
+  s.drawables = typeSet(map, "drawable");
+  s.layouts = typeSet(map, "layout");
+  s.anims = typeSet(map, "anim");
+  s.animators = typeSet(map, "animator");
+  s.interpolators = typeSet(map, "interpolator");
+  s.transitions = typeSet(map, "transition");
+  s.xmls = typeSet(map, "xml");
+  s.raws = typeSet(map, "raw");
+  s.colors = typeSet(map, "color");
+  s.menus = typeSet(map, "menu");
+  s.mipmaps = typeSet(map, "mipmap");
+  s.fonts = typeSet(map, "font");
+
+  applyFileOverlay(bundle, assets, &s.drawables, "drawable");
+  applyFileOverlay(bundle, assets, &s.layouts, "layout");
+  applyFileOverlay(bundle, assets, &s.anims, "anim");
+  applyFileOverlay(bundle, assets, &s.animators, "animator");
+  applyFileOverlay(bundle, assets, &s.interpolators, "interpolator");
+  applyFileOverlay(bundle, assets, &s.transitions, "transition");
+  applyFileOverlay(bundle, assets, &s.xmls, "xml");
+  applyFileOverlay(bundle, assets, &s.raws, "raw");
+  applyFileOverlay(bundle, assets, &s.colors, "color");
+  applyFileOverlay(bundle, assets, &s.menus, "menu");
+  applyFileOverlay(bundle, assets, &s.fonts, "font");
+  applyFileOverlay(bundle, assets, &s.mipmaps, "mipmap");
+  return s;
+}
+
+bool registerFiles(Bundle* bundle, const sp<MivoAssets>& assets, ResourceTable* table,
+                   const sp<ResourceTypeSet>& set, const char* type) {
+  if (set == nullptr) return true;
+  return makeFileResources(bundle, assets, table, set, type) == NO_ERROR;
+}
+
+bool registerImages(Bundle* bundle, const sp<MivoAssets>& assets, ResourceTable* table,
+                    const sp<ResourceTypeSet>& set, const char* type) {
+  if (set == nullptr) return true;
+  if (bundle->getOutputVIXFile() != nullptr &&
+      preProcessImages(bundle, assets, set, type) != NO_ERROR) {
+    return false;
+  }
+  return makeFileResources(bundle, assets, table, set, type) == NO_ERROR;
+}
+
+// Step 10: the values files of the main tree, then of each overlay.
+bool compileValues(Bundle* bundle, const sp<MivoAssets>& assets, ResourceTable* table) {
+  bool ok = true;
+  for (sp<MivoAssets> current = assets; current != nullptr; current = current->getOverlay()) {
+    ResourceTypeMap* map = current->getResources();
+    const sp<ResourceTypeSet> values = map != nullptr ? typeSet(map, "values") : nullptr;
+    if (values == nullptr) continue;
+    ResourceDirIterator it(values, String8("values"));
+    ssize_t res;
+    while ((res = it.next()) == NO_ERROR) {
+      if (compileResourceFile(bundle, assets, it.getFile(), it.getParams(), current != assets,
+                              table) != NO_ERROR) {
+        ok = false;
+      }
+    }
+    if (res < 0) ok = false;
+  }
+  return ok;
+}
+
+enum class XmlCheck { None, PlainIds };
+
+// Step 14 for one type: every file compiled; layouts and menus are also
+// checked for plain "id" attributes.
+bool compileXmlType(Bundle* bundle, const sp<MivoAssets>& assets, ResourceTable* table,
+                    const sp<ResourceTypeSet>& set, const char* type, int flags, XmlCheck check,
+                    bool onlyXmlFiles = false) {
+  if (set == nullptr) return true;
+  bool ok = true;
+  ResourceDirIterator it(set, String8(type));
+  ssize_t res;
+  while ((res = it.next()) == NO_ERROR) {
+    const sp<MivoFile>& file = it.getFile();
+    if (onlyXmlFiles && file->getSourceFile().getPathExtension() != ".xml") continue;
+    const status_t err =
+        compileXmlFile(bundle, assets, String16(it.getBaseName()), file, table, flags);
+    if (err != NO_ERROR || !file->hasData()) {
+      ok = false;
+      continue;
+    }
+    if (check == XmlCheck::PlainIds) {
+      ResXMLTree block;
+      if (block.setTo(file->getData(), file->getSize(), true) != NO_ERROR) {
+        ok = false;
+        continue;
+      }
+      checkForIds(file->getPrintableSource(), block);
+    }
+  }
+  return ok && res >= 0;
+}
+
+bool postProcessImages(Bundle* bundle, const sp<MivoAssets>& assets, ResourceTable* table,
+                       const sp<ResourceTypeSet>& set, const char* type) {
+  if (set == nullptr) return true;
+  bool ok = true;
+  ResourceDirIterator it(set, String8(type));
+  ssize_t res;
+  while ((res = it.next()) == NO_ERROR) {
+    if (postProcessImage(bundle, assets, table, it.getFile()) != NO_ERROR) ok = false;
+  }
+  return ok && res >= 0;
+}
+
+bool compileXmlFiles(Bundle* bundle, const sp<MivoAssets>& assets, ResourceTable* table,
+                     const TypeSets& s, int flags) {
+  bool ok = true;
+  ok &= compileXmlType(bundle, assets, table, s.layouts, "layout", flags, XmlCheck::PlainIds);
+  ok &= compileXmlType(bundle, assets, table, s.anims, "anim", flags, XmlCheck::None);
+  ok &= compileXmlType(bundle, assets, table, s.animators, "animator", flags, XmlCheck::None);
+  ok &= compileXmlType(bundle, assets, table, s.interpolators, "interpolator", flags,
+                       XmlCheck::None);
+  ok &= compileXmlType(bundle, assets, table, s.transitions, "transition", flags, XmlCheck::None);
+  ok &= compileXmlType(bundle, assets, table, s.xmls, "xml", flags, XmlCheck::None);
+  ok &= postProcessImages(bundle, assets, table, s.drawables, "drawable");
+  ok &= postProcessImages(bundle, assets, table, s.mipmaps, "mipmap");
+  ok &= compileXmlType(bundle, assets, table, s.colors, "color", flags, XmlCheck::None);
+  ok &= compileXmlType(bundle, assets, table, s.menus, "menu", flags, XmlCheck::PlainIds);
+  ok &= compileXmlType(bundle, assets, table, s.fonts, "font", flags, XmlCheck::None, true);
+  return ok;
+}
+
+// Step 15: the files the compatibility passes generated while compiling;
+// compiling one may queue more.
+bool compileGeneratedFiles(Bundle* bundle, const sp<MivoAssets>& assets, ResourceTable* table,
+                           int flags) {
+  bool ok = true;
+  std::queue<CompileResourceWorkItem>& queue = table->getWorkQueue();
+  while (!queue.empty()) {
+    const CompileResourceWorkItem item = queue.front();
+    queue.pop();
+    int itemFlags = flags;
+    if (!item.needsCompiling) {
+      itemFlags &= ~(XML_COMPILE_ASSIGN_ATTRIBUTE_IDS | XML_COMPILE_PARSE_VALUES);
+    }
+    const status_t err =
+        compileXmlFile(bundle, assets, item.resourceName, item.xmlRoot, item.file, table,
+                       itemFlags);
+    if (err != NO_ERROR || !item.file->hasData()) {
+      ok = false;
+      continue;
+    }
+    assets->addResource(item.resPath.getPathLeaf(), item.resPath, item.file,
+                        item.file->getResourceType());
+  }
+  return ok;
+}
+
+// Step 18.
+status_t compileManifest(Bundle* bundle, const sp<MivoAssets>& assets, ResourceTable* table,
+                         const sp<MivoFile>& manifest) {
+  manifest->clearData();
+  const sp<XMLNode> root = XMLNode::parse(manifest);
+  if (root == nullptr) return UNKNOWN_ERROR;
+  status_t err = massageManifest(bundle, table, root);
+  if (err < NO_ERROR) return err;
+  // The platform reads manifests with UTF-16 string pools only.
+  err = compileXmlFile(bundle, assets, String16(), root, manifest, table,
+                       XML_COMPILE_STANDARD_RESOURCE);
+  return err < NO_ERROR ? err : NO_ERROR;
+}
+
+// Step 20.3 for a split that is not the base: each of its density-only
+// configurations must resolve every resource that varies by density, in
+// the split or in the base.
+bool checkDensitySplit(Bundle* bundle, const sp<VixSplit>& split, ResTable& splitTable,
+                       ResTable& mainTable, const DensityVaryingResources& resources) {
+  bool ok = true;
+  for (const ConfigDescription& config : split->getConfigs()) {
+    if (!MivoConfig::isDensityOnly(config)) continue;
+    splitTable.setParameters(&config);
+    for (size_t i = 0; i < resources.size(); ++i) {
+      const Symbol& symbol = resources.keyAt(i);
+      Res_value value;
+      if (splitTable.getResource(symbol.id, &value, true) >= 0) continue;
+      mainTable.setParameters(&config);
+      if (mainTable.getResource(symbol.id, &value, true) >= 0) continue;
+
+      ok = false;
+      SourcePos().error("%s has no definition for density split '%s'",
+                        symbol.toString().string(), config.toString().string());
+      if (!bundle->getVerbose()) continue;
+      const Vector<SymbolDefinition>& defs = resources.valueAt(i);
+      const size_t shown = defs.size() < 5 ? defs.size() : 5;
+      for (size_t d = 0; d < shown; ++d) {
+        defs[d].source.printf("%s has definition for %s", symbol.toString().string(),
+                              defs[d].config.toString().string());
+      }
+      if (defs.size() > shown) SourcePos().printf("and %zu more ...", defs.size() - shown);
+    }
+  }
+  return ok;
+}
+
+// Step 20.3: one resources.arsc per split, the base read back into
+// `mainTable`; splits also get their own manifest.
+status_t flattenSplits(Bundle* bundle, const sp<MivoAssets>& assets, const sp<VixBuilder>& builder,
+                       ResourceTable* table, ResTable* mainTable, sp<MivoFile>* mainTableFile) {
+  DensityVaryingResources densityVarying;
+  if (builder->getSplits().size() > 1) table->getDensityVaryingResources(densityVarying);
+
+  for (const sp<VixSplit>& split : builder->getSplits()) {
+    sp<MivoFile> flattened = new MivoFile(String8(), MivoGroupEntry(), String8());
+    status_t err = table->flatten(bundle, split->getResourceFilter(), flattened, split->isBase());
+    if (err != NO_ERROR) {
+      fprintf(stderr, "Failed to generate resource table for split '%s'\n",
+              split->getPrintableName().string());
+      return err;
+    }
+    split->addEntry(String8("resources.arsc"), flattened);
+
+    if (split->isBase()) {
+      *mainTableFile = flattened;
+      err = mainTable->add(flattened->getData(), flattened->getSize(), -1, true);
+      if (err != NO_ERROR) {
+        fprintf(stderr, "Generated resource table is corrupt.\n");
+        return err;
+      }
+      continue;
+    }
+
+    ResTable splitTable;
+    err = splitTable.add(flattened->getData(), flattened->getSize(), -1, true);
+    if (err != NO_ERROR) {
+      fprintf(stderr, "Generated resource table for split '%s' is corrupt.\n",
+              split->getPrintableName().string());
+      return err;
+    }
+    if (!checkDensitySplit(bundle, split, splitTable, *mainTable, densityVarying)) {
+      return UNKNOWN_ERROR;
+    }
+
+    sp<MivoFile> manifest = new MivoFile(String8(), MivoGroupEntry(), String8());
+    err = generateQuorvexManifestForSplit(bundle, assets, split, manifest, table);
+    if (err != NO_ERROR) {
+      fprintf(stderr, "Failed to generate QuorvexManifest.xml for split '%s'\n",
+              split->getPrintableName().string());
+      return err;
+    }
+    split->addEntry(String8("QuorvexManifest.xml"), manifest);
+  }
+  return NO_ERROR;
+}
+
+status_t writePublicDefinitionsFile(Bundle* bundle, const sp<MivoAssets>& assets,
+                                    ResourceTable* table) {
+  const char* path = bundle->getPublicOutputFile();
+  if (path == nullptr) return NO_ERROR;
+  FILE* fp = fopen(path, "w+");
+  if (fp == nullptr) {
+    fprintf(stderr, "ERROR: Unable to open public definitions output file %s: %s\n", path,
+            strerror(errno));
+    return UNKNOWN_ERROR;
+  }
+  if (bundle->getVerbose()) printf("  Writing public definitions to %s.\n", path);
+  table->writePublicDefinitions(String16(assets->getPackage()), fp);
+  const bool written = !ferror(fp);
+  if (fclose(fp) != 0 || !written) {
+    fprintf(stderr, "ERROR: Unable to write public definitions output file %s: %s\n", path,
+            strerror(errno));
+    return UNKNOWN_ERROR;
+  }
+  return NO_ERROR;
+}
+
+// Step 21: the manifest compiled once more with its comments, which become
+// the documentation of the Manifest class's permission constants.
+status_t validateCompiledManifest(Bundle* bundle, const sp<MivoAssets>& assets,
+                                  ResourceTable* table, const sp<MivoFile>& manifest,
+                                  const String8& manifestPath, const ResTable& mainTable) {
+  sp<MivoFile> withComments = new MivoFile(manifest->getSourceFile(), manifest->getGroupEntry(),
+                                           manifest->getResourceType());
+  const status_t err =
+      compileXmlFile(bundle, assets, String16(), manifest, withComments, table,
+                     XML_COMPILE_STANDARD_RESOURCE & ~XML_COMPILE_STRIP_COMMENTS);
+  if (err < NO_ERROR) return err;
+  ResXMLTree block;
+  if (block.setTo(withComments->getData(), withComments->getSize(), true) != NO_ERROR) {
+    return UNKNOWN_ERROR;
+  }
+  return validateManifest(manifestPath, mainTable, block, assets);
+}
+
+}  // namespace
+
+status_t buildResources(Bundle* bundle, const sp<MivoAssets>& assets,
+                        const sp<VixBuilder>& builder) {
+  const sp<MivoFile> manifest = readManifestPackage(bundle, assets);
+  if (manifest == nullptr) return UNKNOWN_ERROR;
+  if (!bundle->getPrivateSymbolsPackage().isEmpty()) {
+    assets->setSymbolsPrivatePackage(bundle->getPrivateSymbolsPackage());
+  }
+
+  const ResourceTable::PackageType packageType = packageTypeFor(bundle);
+  ResourceTable table(bundle, String16(assets->getPackage()), packageType);
+  status_t err = table.addIncludedResources(bundle, assets);
+  if (err != NO_ERROR) return err;
+
+  const int xmlFlags = xmlCompileFlags(bundle);
+
+  collectAllFiles(assets);
+  const TypeSets s = takeTypeSets(bundle, assets);
+
+  bool ok = true;
+  ok &= registerImages(bundle, assets, &table, s.drawables, "drawable");
+  ok &= registerImages(bundle, assets, &table, s.mipmaps, "mipmap");
+  ok &= registerFiles(bundle, assets, &table, s.fonts, "font");
+  ok &= registerFiles(bundle, assets, &table, s.layouts, "layout");
+  ok &= registerFiles(bundle, assets, &table, s.anims, "anim");
+  ok &= registerFiles(bundle, assets, &table, s.animators, "animator");
+  ok &= registerFiles(bundle, assets, &table, s.transitions, "transition");
+  ok &= registerFiles(bundle, assets, &table, s.interpolators, "interpolator");
+  ok &= registerFiles(bundle, assets, &table, s.xmls, "xml");
+  ok &= registerFiles(bundle, assets, &table, s.raws, "raw");
+  ok &= compileValues(bundle, assets, &table);
+  ok &= registerFiles(bundle, assets, &table, s.colors, "color");
+  ok &= registerFiles(bundle, assets, &table, s.menus, "menu");
+  if (!ok) return UNKNOWN_ERROR;
+
+  if (table.hasResources()) {
+    err = table.assignResourceIds();
+    if (err < NO_ERROR) return err;
+  }
+
+  ok &= compileXmlFiles(bundle, assets, &table, s, xmlFlags);
+  ok &= compileGeneratedFiles(bundle, assets, &table, xmlFlags);
+  if (table.validateLocalizations() != NO_ERROR) ok = false;
+  if (!ok) return UNKNOWN_ERROR;
+
+  if (packageType != ResourceTable::System &&
+      (bundle->getPlatformVersionCode().isEmpty() || bundle->getPlatformVersionName().isEmpty() ||
+       bundle->getCompileSdkVersionCodename().isEmpty() || bundle->getCompileSdkVersion() == 0) &&
+      extractPlatformBuildVersion(assets->getAssetManager(), bundle) != NO_ERROR) {
+    return UNKNOWN_ERROR;
+  }
+
+  const String8 manifestPath = manifest->getPrintableSource();
+  err = compileManifest(bundle, assets, &table, manifest);
+  if (err != NO_ERROR) return err;
+
+  if (table.modifyForCompat(bundle) != NO_ERROR) return UNKNOWN_ERROR;
+
+  ResTable mainTable;
+  sp<MivoFile> mainTableFile;
+  if (table.hasResources()) {
+    err = table.addSymbols(assets->getSymbolsFor(String8("R")),
+                           bundle->getSkipSymbolsWithoutDefaultLocalization());
+    if (err < NO_ERROR) return err;
+    err = flattenSplits(bundle, assets, builder, &table, &mainTable, &mainTableFile);
+    if (err != NO_ERROR) return err;
+    err = writePublicDefinitionsFile(bundle, assets, &table);
+    if (err != NO_ERROR) return err;
+    if (mainTable.getTableCount() == 0 || mainTableFile == nullptr) {
+      fprintf(stderr, "No resource table was generated.\n");
+      return UNKNOWN_ERROR;
+    }
+  }
+
+  err = validateCompiledManifest(bundle, assets, &table, manifest, manifestPath, mainTable);
+  if (err != NO_ERROR) return err;
+
+  if (mainTableFile != nullptr) {
+    err = assets->addIncludedResources(mainTableFile);
+    if (err != NO_ERROR) {
+      fprintf(stderr, "ERROR: Unable to parse generated resources, aborting.\n");
+      return err;
+    }
+  }
+  return NO_ERROR;
+}
