@@ -234,8 +234,8 @@ class ResourceTable : public quorvex::ResTable::Accessor {
     // created when missing; null (after an error) for an overlay that may not
     // add the name.
     quorvex::sp<Entry> getEntry(const quorvex::String16& entry, const SourcePos& pos,
-                                const quorvex::ResTable_config* config, bool doSetIndex, bool overlay,
-                                bool autoAddOverlay);
+                                const quorvex::ResTable_config* config, bool doSetIndex,
+                                bool overlay, bool autoAddOverlay);
     // Drops the resource from the type and from the overlay permissions.
     void removeEntry(const quorvex::String16& entry);
 
@@ -303,9 +303,9 @@ class ResourceTable : public quorvex::ResTable::Accessor {
     const quorvex::sp<MivoFile>& getKeyStringsData() const { return mKeyStringsData; }
 
    private:
-    quorvex::status_t setStrings(const quorvex::sp<MivoFile>& data,
-                                 quorvex::ResStringPool* strings,
-                                 quorvex::DefaultKeyedVector<quorvex::String16, uint32_t>* mappings);
+    quorvex::status_t setStrings(
+        const quorvex::sp<MivoFile>& data, quorvex::ResStringPool* strings,
+        quorvex::DefaultKeyedVector<quorvex::String16, uint32_t>* mappings);
 
     const quorvex::String16 mName;
     const size_t mPackageId;
@@ -335,7 +335,8 @@ class ResourceTable : public quorvex::ResTable::Accessor {
                              const quorvex::String16& type, const quorvex::String16& name,
                              const quorvex::String16& value,
                              const quorvex::Vector<StringPool::entry_style_span>* style = nullptr,
-                             const quorvex::ResTable_config* params = nullptr, bool doSetIndex = false,
+                             const quorvex::ResTable_config* params = nullptr,
+                             bool doSetIndex = false,
                              int32_t format = quorvex::ResTable_map::TYPE_ANY,
                              bool overwrite = false);
   quorvex::status_t startBag(const SourcePos& pos, const quorvex::String16& package,
@@ -375,13 +376,14 @@ class ResourceTable : public quorvex::ResTable::Accessor {
                      const quorvex::String16& name, const quorvex::ResTable_config& config) const;
   // `ref` in reference syntax ([package:][type/]name).
   bool hasBagOrEntry(const quorvex::String16& ref, const quorvex::String16* defType = nullptr,
-                     const quorvex::String16* defPackage = nullptr);
+                     const quorvex::String16* defPackage = nullptr) const;
 
   // The entry of an own resource, created when missing (null after an error,
   // or for a package other than the own one).
   quorvex::sp<Entry> getEntry(const quorvex::String16& package, const quorvex::String16& type,
                               const quorvex::String16& name, const SourcePos& pos, bool overlay,
-                              const quorvex::ResTable_config* config = nullptr, bool doSetIndex = false);
+                              const quorvex::ResTable_config* config = nullptr,
+                              bool doSetIndex = false);
   quorvex::sp<Type> getType(const quorvex::String16& package, const quorvex::String16& type,
                             const SourcePos& pos, bool doSetIndex = false);
   quorvex::sp<Package> getPackage(const quorvex::String16& package) const;
@@ -409,7 +411,8 @@ class ResourceTable : public quorvex::ResTable::Accessor {
   }
 
   // The entry of an identifier in a configuration, or null (with a warning).
-  quorvex::sp<const Entry> getEntry(uint32_t resID, const quorvex::ResTable_config* config = nullptr) const;
+  quorvex::sp<const Entry> getEntry(uint32_t resID,
+                                    const quorvex::ResTable_config* config = nullptr) const;
   const Item* getItem(uint32_t resID, uint32_t attrID) const;
   bool getItemValue(uint32_t resID, uint32_t attrID, quorvex::Res_value* outValue);
 

@@ -36,8 +36,9 @@ constexpr size_t kMapSize = 12;
 // Value strings are sorted by this class first, so that values which are
 // usually not language-specific (file paths and the like) come together.
 String8 sortClassFor(const String16& typeName) {
-  static const char* const kComplexTypes[] = {"drawable", "layout", "color",  "anim", "interpolator",
-                                              "animator", "xml",    "menu",   "mipmap", "raw"};
+  static const char* const kComplexTypes[] = {"drawable",     "layout",   "color", "anim",
+                                              "interpolator", "animator", "xml",   "menu",
+                                              "mipmap",       "raw"};
   const String8 name(typeName);
   for (const char* complex : kComplexTypes) {
     if (name == complex) return String8("1complex");
@@ -107,9 +108,8 @@ void writePackageName(ChunkWriter& out, const String16& name) {
 
 bool checkPackageName(const String16& name, const char* what) {
   if (name.size() < kPackageNameUnits) return true;
-  fprintf(stderr,
-          "ERROR: %s package name '%s' is too long: %zu UTF-16 units, at most %zu fit.\n", what,
-          String8(name).c_str(), name.size(), kPackageNameUnits - 1);
+  fprintf(stderr, "ERROR: %s package name '%s' is too long: %zu UTF-16 units, at most %zu fit.\n",
+          what, String8(name).c_str(), name.size(), kPackageNameUnits - 1);
   return false;
 }
 
@@ -177,9 +177,8 @@ status_t ResourceTable::Entry::prepareFlatten(StringPool* strings, ResourceTable
     for (size_t i = 0; i < mBag.size(); ++i) {
       Item& item = mBag.editValueAt(i);
       AccessorCookie ac(item.sourcePos, String8(mBag.keyAt(i)), String8(item.value));
-      if (!table->stringToValue(&item.parsedValue, strings, item.value, false, true,
-                                item.bagKeyId, &item.style, nullptr, &ac, item.format,
-                                configTypeName, config)) {
+      if (!table->stringToValue(&item.parsedValue, strings, item.value, false, true, item.bagKeyId,
+                                &item.style, nullptr, &ac, item.format, configTypeName, config)) {
         return UNKNOWN_ERROR;
       }
     }

@@ -17,6 +17,7 @@
 #include "compile/ResourceIdCache.h"
 #include "compile/ResourceTable.h"
 #include "input/MivoAssets.h"
+#include "input/MivoConfig.h"
 #include "quorvexfw/ResTable.h"
 #include "quorvexfw/ResTableFormat.h"
 
@@ -47,6 +48,13 @@ inline TableSpec platformSpec() {
   TableSpec spec;
   spec.packages.push_back(p);
   return spec;
+}
+
+// The configuration of a qualifier string ("fr", "land-hdpi").
+inline ConfigDescription config(const char* qualifiers) {
+  ConfigDescription c;
+  EXPECT_TRUE(MivoConfig::parse(quorvex::String8(qualifiers), &c)) << qualifiers;
+  return c;
 }
 
 // A position in the values file every test pretends to compile.
@@ -98,8 +106,8 @@ class TableEnv {
   // the reader prints with values.
   std::string flattenAndPrint(const quorvex::sp<const ResourceFilter>& filter = nullptr,
                               bool isBase = true) {
-    quorvex::sp<MivoFile> out = new MivoFile(quorvex::String8(), MivoGroupEntry(),
-                                             quorvex::String8());
+    quorvex::sp<MivoFile> out =
+        new MivoFile(quorvex::String8(), MivoGroupEntry(), quorvex::String8());
     EXPECT_EQ(quorvex::NO_ERROR, table->flatten(&bundle, filter, out, isBase));
     lastTable.assign(static_cast<const char*>(out->getData()), out->getSize());
     quorvex::ResTable res;
