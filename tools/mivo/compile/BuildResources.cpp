@@ -220,7 +220,8 @@ bool compileXmlType(Bundle* bundle, const sp<MivoAssets>& assets, ResourceTable*
         ok = false;
         continue;
       }
-      checkForIds(file->getPrintableSource(), block);
+      // Named by the file the user wrote, not by the compiled buffer.
+      checkForIds(file->getSourceFile(), block);
     }
   }
   return ok && res >= 0;
