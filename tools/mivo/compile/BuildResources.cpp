@@ -13,6 +13,7 @@
 #include "compile/ResourceFiles.h"
 #include "compile/ResourceTable.h"
 #include "compile/SymbolDefinition.h"
+#include "compile/TableLookup.h"
 #include "compile/ValuesCompile.h"
 #include "compile/XMLNamespaces.h"
 #include "compile/XMLNode.h"
@@ -308,10 +309,9 @@ bool checkDensitySplit(Bundle* bundle, const sp<VixSplit>& split, ResTable& spli
     splitTable.setParameters(&config);
     for (size_t i = 0; i < resources.size(); ++i) {
       const Symbol& symbol = resources.keyAt(i);
-      Res_value value;
-      if (splitTable.getResource(symbol.id, &value, true) >= 0) continue;
+      if (findResourceBlock(splitTable, symbol.id) >= 0) continue;
       mainTable.setParameters(&config);
-      if (mainTable.getResource(symbol.id, &value, true) >= 0) continue;
+      if (findResourceBlock(mainTable, symbol.id) >= 0) continue;
 
       ok = false;
       SourcePos().error("%s has no definition for density split '%s'",

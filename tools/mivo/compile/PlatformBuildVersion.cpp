@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "cli/Bundle.h"
+#include "compile/TableLookup.h"
 #include "inspect/MivoXml.h"
 #include "quorvexfw/Asset.h"
 #include "quorvexfw/AssetManager.h"
@@ -82,8 +83,7 @@ status_t readPlatformManifest(ResXMLTree& tree, Bundle* bundle, bool haveCompile
 status_t extractPlatformBuildVersion(AssetManager& assets, Bundle* bundle) {
   const ResTable* table = assets.getResources(false);
   if (table == nullptr) return NO_ERROR;
-  Res_value value;
-  const ssize_t block = table->getResource(kFirstPlatformAttr, &value, true);
+  const ssize_t block = findResourceBlock(*table, kFirstPlatformAttr);
   if (block < 0) return NO_ERROR;
   const int32_t cookie = table->getTableCookie(static_cast<size_t>(block));
   if (cookie == 0) return NO_ERROR;
