@@ -27,6 +27,8 @@ bool definesCompileSdkVersion(const ResTable& table) {
   return defined;
 }
 
+}  // namespace
+
 status_t readPlatformManifest(ResXMLTree& tree, Bundle* bundle, bool haveCompileSdk) {
   int depth = 0;
   ResXMLParser::event_code_t code;
@@ -77,8 +79,6 @@ status_t readPlatformManifest(ResXMLTree& tree, Bundle* bundle, bool haveCompile
   }
   return NO_ERROR;
 }
-
-}  // namespace
 
 status_t extractPlatformBuildVersion(AssetManager& assets, Bundle* bundle) {
   const ResTable* table = assets.getResources(false);

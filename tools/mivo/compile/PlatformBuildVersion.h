@@ -10,9 +10,15 @@ class Bundle;
 
 namespace quorvex {
 class AssetManager;
+class ResXMLTree;
 }  // namespace quorvex
 
 // Fills the options that are still unset. Nothing to do (NO_ERROR) when no
 // platform package was included; UNKNOWN_ERROR, after a message, when its
 // manifest is missing or unreadable.
 quorvex::status_t extractPlatformBuildVersion(quorvex::AssetManager& assets, Bundle* bundle);
+
+// The same from the platform's compiled manifest `tree`; `haveCompileSdk`
+// says whether the platform defines the compileSdkVersion attribute.
+quorvex::status_t readPlatformManifest(quorvex::ResXMLTree& tree, Bundle* bundle,
+                                       bool haveCompileSdk);
