@@ -4,7 +4,6 @@
 #pragma once
 
 #include <gtest/gtest.h>
-
 #include <sys/wait.h>
 
 #include <cstdio>
@@ -24,8 +23,9 @@ inline constexpr char kPlatformNs[] = "http://schemas.quorvex.com/vix/res/quorve
 // `body`.
 inline std::string manifestXml(const std::string& package, const std::string& body = "",
                                const std::string& attrs = "") {
-  return std::string("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
-                     "<manifest xmlns:quorvex=\"") +
+  return std::string(
+             "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+             "<manifest xmlns:quorvex=\"") +
          kPlatformNs + "\" package=\"" + package + "\"" + attrs + ">\n" + body + "</manifest>\n";
 }
 
@@ -123,13 +123,14 @@ inline std::string zipEntries(const std::string& zip) {
 inline std::string zipNames(const std::string& zip) {
   const RunResult s = shell(
       "python3 -c \"import sys,zipfile\n"
-      "print(' '.join(zipfile.ZipFile(sys.argv[1]).namelist()))\" '" + zip + "'");
+      "print(' '.join(zipfile.ZipFile(sys.argv[1]).namelist()))\" '" +
+      zip + "'");
   return s.status == 0 ? s.out : "python failed: " + s.out;
 }
 
 // Skips the test when the build made no framework package.
-#define REQUIRE_FRAMEWORK()                                                        \
-  do {                                                                             \
+#define REQUIRE_FRAMEWORK()                                                            \
+  do {                                                                                 \
     if (mivo_test::frameworkPackage().empty()) GTEST_SKIP() << "no framework package"; \
   } while (0)
 

@@ -21,8 +21,9 @@ using mivo_test::zipNames;
 TEST(PackageBuildTest, MinimalAppLoadsInTheReaders) {
   PackageApp app({{"QuorvexManifest.xml", manifestXml("com.example.min", "  <application/>\n")},
                   {"res/raw/notice.txt", "hello\n"},
-                  {"res/layout/main.xml", "<LinearLayout>\n  <TextView id=\"plain\"/>\n"
-                                          "</LinearLayout>\n"}});
+                  {"res/layout/main.xml",
+                   "<LinearLayout>\n  <TextView id=\"plain\"/>\n"
+                   "</LinearLayout>\n"}});
   RunResult r = app.package({});
   ASSERT_EQ(0, r.status) << r.err;
   // A plain "id" is a warning, named by the source file.
@@ -94,8 +95,8 @@ TEST(PackageBuildTest, ResourceFileNames) {
   EXPECT_EQ("res/drawable/Icon.png: Invalid file name: must contain only [a-z0-9_.]\n", r.err);
   EXPECT_FALSE(std::filesystem::exists(app.path("out.vix")));
 
-  r = app.run({"package", "-M", "$A/QuorvexManifest.xml", "-S", "$A/res2", "--ignore-assets",
-               "none"});
+  r = app.run(
+      {"package", "-M", "$A/QuorvexManifest.xml", "-S", "$A/res2", "--ignore-assets", "none"});
   EXPECT_EQ(1, r.status);
   EXPECT_EQ("Error: malformed resource filename $A/res2/raw/.txt\n", app.relative(r.err));
 }

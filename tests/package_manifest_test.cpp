@@ -21,7 +21,8 @@ struct ManifestApp {
   explicit ManifestApp(const std::string& manifest,
                        const std::vector<std::pair<std::string, std::string>>& files = {})
       : app(files) {
-    app.write({{"QuorvexManifest.xml", manifest}, {"platform.vix", mivo_test::makePlatformPackage()}});
+    app.write(
+        {{"QuorvexManifest.xml", manifest}, {"platform.vix", mivo_test::makePlatformPackage()}});
   }
 
   RunResult package(std::vector<std::string> extra) const {
@@ -50,17 +51,32 @@ TEST(PackageManifestTest, VersionOptions) {
     std::string versionLine;  // in the compiled manifest
     std::string err;
   } cases[] = {
-      {manifestXml("com.a"), {"--version-code", "5"}, 0,
-       "A: quorvex:versionCode(0x0101021b)=(type 0x10)0x5", ""},
-      {withCode, {"--version-code", "5"}, 0, "A: quorvex:versionCode(0x0101021b)=(type 0x10)0x3",
+      {manifestXml("com.a"),
+       {"--version-code", "5"},
+       0,
+       "A: quorvex:versionCode(0x0101021b)=(type 0x10)0x5",
        ""},
-      {withCode, {"--version-code", "5", "--replace-version"}, 0,
-       "A: quorvex:versionCode(0x0101021b)=(type 0x10)0x5", ""},
-      {withCode, {"--version-code", "5", "--error-on-failed-insert"}, 1, "",
+      {withCode,
+       {"--version-code", "5"},
+       0,
+       "A: quorvex:versionCode(0x0101021b)=(type 0x10)0x3",
+       ""},
+      {withCode,
+       {"--version-code", "5", "--replace-version"},
+       0,
+       "A: quorvex:versionCode(0x0101021b)=(type 0x10)0x5",
+       ""},
+      {withCode,
+       {"--version-code", "5", "--error-on-failed-insert"},
+       1,
+       "",
        "Error: QuorvexManifest.xml already defines versionCode (in "
        "http://schemas.quorvex.com/vix/res/quorvex); cannot insert new value 5.\n"},
-      {manifestXml("com.a"), {"--version-name", "2.0b"}, 0,
-       "A: quorvex:versionName(0x0101021c)=\"2.0b\" (Raw: \"2.0b\")", ""},
+      {manifestXml("com.a"),
+       {"--version-name", "2.0b"},
+       0,
+       "A: quorvex:versionName(0x0101021c)=\"2.0b\" (Raw: \"2.0b\")",
+       ""},
   };
   for (const Case& c : cases) {
     ManifestApp m(c.manifest);
@@ -101,15 +117,16 @@ TEST(PackageManifestTest, SdkLevelsAndPlatformVersion) {
 }
 
 TEST(PackageManifestTest, DebugModeAndRenamedPackages) {
-  ManifestApp m(manifestXml("com.a",
-                            "    <instrumentation quorvex:name=\".T\" quorvex:targetPackage=\"com.a\"/>\n"
-                            "    <application quorvex:name=\"App\">\n"
-                            "        <activity quorvex:name=\".Main\">\n"
-                            "            <intent-filter quorvex:name=\".Nested\"/>\n"
-                            "        </activity>\n"
-                            "        <activity-alias quorvex:name=\"org.x.Alias\" "
-                            "quorvex:targetActivity=\".Main\"/>\n"
-                            "    </application>\n"));
+  ManifestApp m(
+      manifestXml("com.a",
+                  "    <instrumentation quorvex:name=\".T\" quorvex:targetPackage=\"com.a\"/>\n"
+                  "    <application quorvex:name=\"App\">\n"
+                  "        <activity quorvex:name=\".Main\">\n"
+                  "            <intent-filter quorvex:name=\".Nested\"/>\n"
+                  "        </activity>\n"
+                  "        <activity-alias quorvex:name=\"org.x.Alias\" "
+                  "quorvex:targetActivity=\".Main\"/>\n"
+                  "    </application>\n"));
   const RunResult r = m.package({"--debug-mode", "--rename-manifest-package", "com.b",
                                  "--rename-instrumentation-target-package", "com.t"});
   ASSERT_EQ(0, r.status) << r.err;
@@ -141,7 +158,8 @@ TEST(PackageManifestTest, FeatureSplitNameAndConfigurationSplits) {
                  {"res/drawable-hdpi/d.png", mivo_test::tinyPng()}});
   const RunResult r = m.package({"--split", "hdpi"});
   ASSERT_EQ(0, r.status) << r.err;
-  EXPECT_NE(std::string::npos, m.xmltree().find("    A: split=\"feature_maps\" (Raw: \"feature_maps\")\n"))
+  EXPECT_NE(std::string::npos,
+            m.xmltree().find("    A: split=\"feature_maps\" (Raw: \"feature_maps\")\n"))
       << m.xmltree();
   // Density qualifiers imply their platform level, which the split names
   // carry.
@@ -169,9 +187,9 @@ TEST(PackageManifestTest, RoundIconFollowsNewerIcon) {
   r = m.app.run({"dump", "resources", "$A/out.vix"});
   // drawable/ic is 0x7f020000, drawable/round 0x7f020001: in v26 the round
   // icon is a reference to the icon.
-  EXPECT_NE(std::string::npos,
-            r.out.find("      config v26:\n"
-                       "        resource 0x7f020000 com.a:drawable/ic: t=0x03")) << r.out;
+  EXPECT_NE(std::string::npos, r.out.find("      config v26:\n"
+                                          "        resource 0x7f020000 com.a:drawable/ic: t=0x03"))
+      << r.out;
   EXPECT_NE(std::string::npos,
             r.out.find("        resource 0x7f020001 com.a:drawable/round: t=0x01 d=0x7f020000"))
       << r.out;

@@ -61,9 +61,9 @@ TEST(PackageWriterTest, EntriesInPathOrderCompressedByKind) {
       "QuorvexManifest.xml assets/a.txt assets/data.bin assets/file.dat assets/photo.JPG "
       "res/drawable/icon.png res/raw/notice.txt resources.arsc\n",
       zipNames(app.path("out.vix")));
-  for (const char* line : {"assets/a.txt 8 300\n", "assets/data.bin 8 300\n",
-                           "assets/file.dat 0 300\n", "assets/photo.JPG 0 300\n",
-                           "res/raw/notice.txt 8 300\n"}) {
+  for (const char* line :
+       {"assets/a.txt 8 300\n", "assets/data.bin 8 300\n", "assets/file.dat 0 300\n",
+        "assets/photo.JPG 0 300\n", "res/raw/notice.txt 8 300\n"}) {
     EXPECT_NE(std::string::npos, entries.find(line)) << line << " in\n" << entries;
   }
   EXPECT_NE(std::string::npos, entries.find("res/drawable/icon.png 0 ")) << entries;
@@ -118,8 +118,8 @@ TEST(PackageWriterTest, JarClassesAreCopied) {
   writeJar(app.path("one.jar"), {"a/B.class", "META-INF/MANIFEST.MF", "../evil.class"});
   writeJar(app.path("two.jar"), {"a/B.class", "c/D.CLASS"});
 
-  RunResult r = app.package({"-v", "-j", app.path("one.jar"), "-j", app.path("two.jar")},
-                            "out.vix", false);
+  RunResult r =
+      app.package({"-v", "-j", app.path("one.jar"), "-j", app.path("two.jar")}, "out.vix", false);
   ASSERT_EQ(0, r.status) << r.err;
   // Every jar entry counts; only safe class names are copied, and the first
   // copy of a class wins.
@@ -134,8 +134,8 @@ TEST(PackageWriterTest, FailedOrEmptyPackageIsRemoved) {
   PackageApp app({{"assets/a.txt", kText}, {"bad.jar", "not a zip"}, {"raw/.keep", ""}});
   RunResult r = app.package({"-v", "-j", app.path("bad.jar")}, "out.vix", false);
   EXPECT_EQ(1, r.status);
-  EXPECT_NE(std::string::npos, r.out.find("Removing " + app.path("out.vix") +
-                                          " due to earlier failures\n"))
+  EXPECT_NE(std::string::npos,
+            r.out.find("Removing " + app.path("out.vix") + " due to earlier failures\n"))
       << r.out;
   EXPECT_NE(std::string::npos,
             r.err.find("ERROR: unable to open '" + app.path("bad.jar") + "' as a zip file: "))

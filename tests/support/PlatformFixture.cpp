@@ -79,10 +79,10 @@ std::string platformTable() {
 std::string platformManifest() {
   XmlBuilder xml;
   xml.startNamespace("quorvex", kNs)
-      .startElement("", "manifest",
-                    {typedAttr(kNs, "versionCode", kTypeIntDec, 26, 0x0101021b, "26"),
-                     stringAttr(kNs, "versionName", "8.0", 0x0101021c),
-                     stringAttr("", "package", "quorvex")})
+      .startElement(
+          "", "manifest",
+          {typedAttr(kNs, "versionCode", kTypeIntDec, 26, 0x0101021b, "26"),
+           stringAttr(kNs, "versionName", "8.0", 0x0101021c), stringAttr("", "package", "quorvex")})
       .endElement("", "manifest")
       .endNamespace("quorvex", kNs);
   return xml.build();

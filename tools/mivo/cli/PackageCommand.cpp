@@ -86,16 +86,15 @@ sp<VixBuilder> createBuilder(const Bundle* bundle, const sp<ResourceFilter>& con
   return builder;
 }
 
-// Step 8: resources are compiled only from -S directories or a manifest.
-bool compileResources(Bundle* bundle, const sp<MivoAssets>& assets,
-                      const sp<VixBuilder>& builder) {
+// Resources are compiled only from -S directories or a manifest.
+bool compileResources(Bundle* bundle, const sp<MivoAssets>& assets, const sp<VixBuilder>& builder) {
   if (bundle->getResourceSourceDirs().size() == 0 && bundle->getQuorvexManifestFile() == nullptr) {
     return true;
   }
   return buildResources(bundle, assets, builder) == NO_ERROR;
 }
 
-// Step 10: the file the dependency lines go to, emptied now.
+// The file the dependency lines go to, emptied before anything is written.
 String8 startDependencyFile(const Bundle* bundle) {
   String8 path;
   if (bundle->getOutputVIXFile() != nullptr) {
@@ -115,12 +114,12 @@ String8 startDependencyFile(const Bundle* bundle) {
   return path;
 }
 
-// Step 11: the R classes, for the packages that get one.
+// The R classes, for the packages that get one.
 bool writeSymbolClasses(Bundle* bundle, const sp<MivoAssets>& assets) {
   if (assets->havePrivateSymbols()) {
     return writeResourceSymbols(bundle, assets, assets->getPackage(), false, false) >= NO_ERROR &&
-           writeResourceSymbols(bundle, assets, assets->getSymbolsPrivatePackage(), true,
-                                false) >= NO_ERROR;
+           writeResourceSymbols(bundle, assets, assets->getSymbolsPrivatePackage(), true, false) >=
+               NO_ERROR;
   }
   const bool emitCallback = bundle->getBuildSharedLibrary() || bundle->getBuildAppAsSharedLibrary();
   const char* custom = bundle->getCustomPackage();
@@ -142,7 +141,7 @@ bool writeSymbolClasses(Bundle* bundle, const sp<MivoAssets>& assets) {
   return true;
 }
 
-// Step 13: one package file per split, the base first.
+// One package file per split, the base first.
 bool writePackages(Bundle* bundle, const sp<MivoAssets>& assets, const sp<VixBuilder>& builder) {
   if (addResourcesToBuilder(assets, builder) != NO_ERROR) return false;
   const String8 outputPath(bundle->getOutputVIXFile());
@@ -156,7 +155,7 @@ bool writePackages(Bundle* bundle, const sp<MivoAssets>& assets, const sp<VixBui
   return true;
 }
 
-// Steps 8 to 14: compiling the resources, the symbol checks, the R and
+// After the inputs are read: compiling the resources, the symbol checks, the R and
 // Manifest classes, the keep-rules, one package per split (with -F) and the
 // dependency file.
 int compileAndWrite(Bundle* bundle, const sp<MivoAssets>& assets, const sp<VixBuilder>& builder) {

@@ -27,12 +27,30 @@ using namespace quorvex;
 
 namespace {
 
-// The sets of the resource types the build knows, taken from the main type
-// map (null where the app has none).
-struct TypeSets {
-  sp<ResourceTypeSet> drawables, layouts, anims, animators, interpolators, transitions, xmls,
-      raws, colors, menus, mipmaps, fonts;
+// The resource types the build treats by file, in the order their overlays
+// are merged.
+enum FileType {
+  kDrawable,
+  kLayout,
+  kAnim,
+  kAnimator,
+  kInterpolator,
+  kTransition,
+  kXml,
+  kRaw,
+  kColor,
+  kMenu,
+  kFont,
+  kMipmap,
+  kFileTypeCount
 };
+const char* const kFileTypeNames[kFileTypeCount] = {
+    "drawable", "layout", "anim",  "animator", "interpolator", "transition",
+    "xml",      "raw",    "color", "menu",     "font",         "mipmap"};
+
+// The sets of those types from the main type map (null where the app has
+// none).
+using TypeSets = sp<ResourceTypeSet>[kFileTypeCount];
 
 using DensityVaryingResources = KeyedVector<Symbol, Vector<SymbolDefinition>>;
 
@@ -56,8 +74,8 @@ String8 attributeText(const ResXMLParser& parser, ssize_t index) {
   return text != nullptr ? String8(text, len) : String8();
 }
 
-// Steps 1 and 2: the manifest file, its package, revision code and minimum
-// SDK level. Null after a message.
+// The manifest file, with its package, revision code and minimum SDK level
+// read into the tree and the options. Null after a message.
 sp<MivoFile> readManifestPackage(Bundle* bundle, const sp<MivoAssets>& assets) {
   const sp<MivoGroup> group = assets->getFiles().valueFor(String8("QuorvexManifest.xml"));
   if (group == nullptr || group->getFiles().isEmpty()) {
@@ -114,7 +132,7 @@ sp<ResourceTypeSet> typeSet(ResourceTypeMap* map, const char* type) {
   return index >= 0 ? map->valueAt(index) : nullptr;
 }
 
-// Step 6: one type map for the main tree and one per overlay.
+// One type map for the main tree and one per overlay.
 void collectAllFiles(const sp<MivoAssets>& assets) {
   auto* resources = new ResourceTypeMap();
   collect_files(assets, resources);
@@ -127,55 +145,34 @@ void collectAllFiles(const sp<MivoAssets>& assets) {
   }
 }
 
-// Steps 7 and 8.
-TypeSets takeTypeSets(Bundle* bundle, const sp<MivoAssets>& assets) {
+// The main map's set of each type, with the overlays' files merged in.
+void takeTypeSets(Bundle* bundle, const sp<MivoAssets>& assets, TypeSets& sets) {
   ResourceTypeMap* map = assets->getResources();
-  TypeSets s;
-  s.drawables = typeSet(map, "drawable");
-  s.layouts = typeSet(map, "layout");
-  s.anims = typeSet(map, "anim");
-  s.animators = typeSet(map, "animator");
-  s.interpolators = typeSet(map, "interpolator");
-  s.transitions = typeSet(map, "transition");
-  s.xmls = typeSet(map, "xml");
-  s.raws = typeSet(map, "raw");
-  s.colors = typeSet(map, "color");
-  s.menus = typeSet(map, "menu");
-  s.mipmaps = typeSet(map, "mipmap");
-  s.fonts = typeSet(map, "font");
-
-  applyFileOverlay(bundle, assets, &s.drawables, "drawable");
-  applyFileOverlay(bundle, assets, &s.layouts, "layout");
-  applyFileOverlay(bundle, assets, &s.anims, "anim");
-  applyFileOverlay(bundle, assets, &s.animators, "animator");
-  applyFileOverlay(bundle, assets, &s.interpolators, "interpolator");
-  applyFileOverlay(bundle, assets, &s.transitions, "transition");
-  applyFileOverlay(bundle, assets, &s.xmls, "xml");
-  applyFileOverlay(bundle, assets, &s.raws, "raw");
-  applyFileOverlay(bundle, assets, &s.colors, "color");
-  applyFileOverlay(bundle, assets, &s.menus, "menu");
-  applyFileOverlay(bundle, assets, &s.fonts, "font");
-  applyFileOverlay(bundle, assets, &s.mipmaps, "mipmap");
-  return s;
+  for (int t = 0; t < kFileTypeCount; ++t) sets[t] = typeSet(map, kFileTypeNames[t]);
+  for (int t = 0; t < kFileTypeCount; ++t) {
+    applyFileOverlay(bundle, assets, &sets[t], kFileTypeNames[t]);
+  }
 }
 
 bool registerFiles(Bundle* bundle, const sp<MivoAssets>& assets, ResourceTable* table,
-                   const sp<ResourceTypeSet>& set, const char* type) {
-  if (set == nullptr) return true;
-  return makeFileResources(bundle, assets, table, set, type) == NO_ERROR;
+                   const TypeSets& sets, FileType type) {
+  if (sets[type] == nullptr) return true;
+  return makeFileResources(bundle, assets, table, sets[type], kFileTypeNames[type]) == NO_ERROR;
 }
 
+// Images are crunched (when a package is written) before they are
+// registered.
 bool registerImages(Bundle* bundle, const sp<MivoAssets>& assets, ResourceTable* table,
-                    const sp<ResourceTypeSet>& set, const char* type) {
-  if (set == nullptr) return true;
+                    const TypeSets& sets, FileType type) {
+  if (sets[type] == nullptr) return true;
   if (bundle->getOutputVIXFile() != nullptr &&
-      preProcessImages(bundle, assets, set, type) != NO_ERROR) {
+      preProcessImages(bundle, assets, sets[type], kFileTypeNames[type]) != NO_ERROR) {
     return false;
   }
-  return makeFileResources(bundle, assets, table, set, type) == NO_ERROR;
+  return registerFiles(bundle, assets, table, sets, type);
 }
 
-// Step 10: the values files of the main tree, then of each overlay.
+// The values files of the main tree, then of each overlay.
 bool compileValues(Bundle* bundle, const sp<MivoAssets>& assets, ResourceTable* table) {
   bool ok = true;
   for (sp<MivoAssets> current = assets; current != nullptr; current = current->getOverlay()) {
@@ -197,14 +194,14 @@ bool compileValues(Bundle* bundle, const sp<MivoAssets>& assets, ResourceTable* 
 
 enum class XmlCheck { None, PlainIds };
 
-// Step 14 for one type: every file compiled; layouts and menus are also
+// Every XML file of one type compiled; layouts and menus are also
 // checked for plain "id" attributes.
 bool compileXmlType(Bundle* bundle, const sp<MivoAssets>& assets, ResourceTable* table,
-                    const sp<ResourceTypeSet>& set, const char* type, int flags, XmlCheck check,
+                    const TypeSets& sets, FileType type, int flags, XmlCheck check,
                     bool onlyXmlFiles = false) {
-  if (set == nullptr) return true;
+  if (sets[type] == nullptr) return true;
   bool ok = true;
-  ResourceDirIterator it(set, String8(type));
+  ResourceDirIterator it(sets[type], String8(kFileTypeNames[type]));
   ssize_t res;
   while ((res = it.next()) == NO_ERROR) {
     const sp<MivoFile>& file = it.getFile();
@@ -229,10 +226,10 @@ bool compileXmlType(Bundle* bundle, const sp<MivoAssets>& assets, ResourceTable*
 }
 
 bool postProcessImages(Bundle* bundle, const sp<MivoAssets>& assets, ResourceTable* table,
-                       const sp<ResourceTypeSet>& set, const char* type) {
-  if (set == nullptr) return true;
+                       const TypeSets& sets, FileType type) {
+  if (sets[type] == nullptr) return true;
   bool ok = true;
-  ResourceDirIterator it(set, String8(type));
+  ResourceDirIterator it(sets[type], String8(kFileTypeNames[type]));
   ssize_t res;
   while ((res = it.next()) == NO_ERROR) {
     if (postProcessImage(bundle, assets, table, it.getFile()) != NO_ERROR) ok = false;
@@ -241,24 +238,22 @@ bool postProcessImages(Bundle* bundle, const sp<MivoAssets>& assets, ResourceTab
 }
 
 bool compileXmlFiles(Bundle* bundle, const sp<MivoAssets>& assets, ResourceTable* table,
-                     const TypeSets& s, int flags) {
+                     const TypeSets& sets, int flags) {
   bool ok = true;
-  ok &= compileXmlType(bundle, assets, table, s.layouts, "layout", flags, XmlCheck::PlainIds);
-  ok &= compileXmlType(bundle, assets, table, s.anims, "anim", flags, XmlCheck::None);
-  ok &= compileXmlType(bundle, assets, table, s.animators, "animator", flags, XmlCheck::None);
-  ok &= compileXmlType(bundle, assets, table, s.interpolators, "interpolator", flags,
-                       XmlCheck::None);
-  ok &= compileXmlType(bundle, assets, table, s.transitions, "transition", flags, XmlCheck::None);
-  ok &= compileXmlType(bundle, assets, table, s.xmls, "xml", flags, XmlCheck::None);
-  ok &= postProcessImages(bundle, assets, table, s.drawables, "drawable");
-  ok &= postProcessImages(bundle, assets, table, s.mipmaps, "mipmap");
-  ok &= compileXmlType(bundle, assets, table, s.colors, "color", flags, XmlCheck::None);
-  ok &= compileXmlType(bundle, assets, table, s.menus, "menu", flags, XmlCheck::PlainIds);
-  ok &= compileXmlType(bundle, assets, table, s.fonts, "font", flags, XmlCheck::None, true);
+  ok &= compileXmlType(bundle, assets, table, sets, kLayout, flags, XmlCheck::PlainIds);
+  for (FileType type : {kAnim, kAnimator, kInterpolator, kTransition, kXml}) {
+    ok &= compileXmlType(bundle, assets, table, sets, type, flags, XmlCheck::None);
+  }
+  ok &= postProcessImages(bundle, assets, table, sets, kDrawable);
+  ok &= postProcessImages(bundle, assets, table, sets, kMipmap);
+  ok &= compileXmlType(bundle, assets, table, sets, kColor, flags, XmlCheck::None);
+  ok &= compileXmlType(bundle, assets, table, sets, kMenu, flags, XmlCheck::PlainIds);
+  // Fonts are files of their own; only font families are XML.
+  ok &= compileXmlType(bundle, assets, table, sets, kFont, flags, XmlCheck::None, true);
   return ok;
 }
 
-// Step 15: the files the compatibility passes generated while compiling;
+// The files the compatibility passes generated while compiling;
 // compiling one may queue more.
 bool compileGeneratedFiles(Bundle* bundle, const sp<MivoAssets>& assets, ResourceTable* table,
                            int flags) {
@@ -271,9 +266,8 @@ bool compileGeneratedFiles(Bundle* bundle, const sp<MivoAssets>& assets, Resourc
     if (!item.needsCompiling) {
       itemFlags &= ~(XML_COMPILE_ASSIGN_ATTRIBUTE_IDS | XML_COMPILE_PARSE_VALUES);
     }
-    const status_t err =
-        compileXmlFile(bundle, assets, item.resourceName, item.xmlRoot, item.file, table,
-                       itemFlags);
+    const status_t err = compileXmlFile(bundle, assets, item.resourceName, item.xmlRoot, item.file,
+                                        table, itemFlags);
     if (err != NO_ERROR || !item.file->hasData()) {
       ok = false;
       continue;
@@ -284,7 +278,7 @@ bool compileGeneratedFiles(Bundle* bundle, const sp<MivoAssets>& assets, Resourc
   return ok;
 }
 
-// Step 18.
+// The manifest, adjusted from the options and compiled in place.
 status_t compileManifest(Bundle* bundle, const sp<MivoAssets>& assets, ResourceTable* table,
                          const sp<MivoFile>& manifest) {
   manifest->clearData();
@@ -298,7 +292,7 @@ status_t compileManifest(Bundle* bundle, const sp<MivoAssets>& assets, ResourceT
   return err < NO_ERROR ? err : NO_ERROR;
 }
 
-// Step 20.3 for a split that is not the base: each of its density-only
+// For a split that is not the base: each of its density-only
 // configurations must resolve every resource that varies by density, in
 // the split or in the base.
 bool checkDensitySplit(Bundle* bundle, const sp<VixSplit>& split, ResTable& splitTable,
@@ -314,8 +308,8 @@ bool checkDensitySplit(Bundle* bundle, const sp<VixSplit>& split, ResTable& spli
       if (findResourceBlock(mainTable, symbol.id) >= 0) continue;
 
       ok = false;
-      SourcePos().error("%s has no definition for density split '%s'",
-                        symbol.toString().string(), config.toString().string());
+      SourcePos().error("%s has no definition for density split '%s'", symbol.toString().string(),
+                        config.toString().string());
       if (!bundle->getVerbose()) continue;
       const Vector<SymbolDefinition>& defs = resources.valueAt(i);
       const size_t shown = defs.size() < 5 ? defs.size() : 5;
@@ -329,7 +323,7 @@ bool checkDensitySplit(Bundle* bundle, const sp<VixSplit>& split, ResTable& spli
   return ok;
 }
 
-// Step 20.3: one resources.arsc per split, the base read back into
+// One resources.arsc per split, the base read back into
 // `mainTable`; splits also get their own manifest.
 status_t flattenSplits(Bundle* bundle, const sp<MivoAssets>& assets, const sp<VixBuilder>& builder,
                        ResourceTable* table, ResTable* mainTable, sp<MivoFile>* mainTableFile) {
@@ -400,16 +394,15 @@ status_t writePublicDefinitionsFile(Bundle* bundle, const sp<MivoAssets>& assets
   return NO_ERROR;
 }
 
-// Step 21: the manifest compiled once more with its comments, which become
+// The manifest compiled once more with its comments, which become
 // the documentation of the Manifest class's permission constants.
 status_t validateCompiledManifest(Bundle* bundle, const sp<MivoAssets>& assets,
                                   ResourceTable* table, const sp<MivoFile>& manifest,
                                   const String8& manifestPath, const ResTable& mainTable) {
   sp<MivoFile> withComments = new MivoFile(manifest->getSourceFile(), manifest->getGroupEntry(),
                                            manifest->getResourceType());
-  const status_t err =
-      compileXmlFile(bundle, assets, String16(), manifest, withComments, table,
-                     XML_COMPILE_STANDARD_RESOURCE & ~XML_COMPILE_STRIP_COMMENTS);
+  const status_t err = compileXmlFile(bundle, assets, String16(), manifest, withComments, table,
+                                      XML_COMPILE_STANDARD_RESOURCE & ~XML_COMPILE_STRIP_COMMENTS);
   if (err < NO_ERROR) return err;
   ResXMLTree block;
   if (block.setTo(withComments->getData(), withComments->getSize(), true) != NO_ERROR) {
@@ -436,22 +429,20 @@ status_t buildResources(Bundle* bundle, const sp<MivoAssets>& assets,
   const int xmlFlags = xmlCompileFlags(bundle);
 
   collectAllFiles(assets);
-  const TypeSets s = takeTypeSets(bundle, assets);
+  TypeSets sets;
+  takeTypeSets(bundle, assets, sets);
 
+  // Every file becomes a resource, then every values file is compiled;
+  // colors and menus come last, as they may refer to values.
   bool ok = true;
-  ok &= registerImages(bundle, assets, &table, s.drawables, "drawable");
-  ok &= registerImages(bundle, assets, &table, s.mipmaps, "mipmap");
-  ok &= registerFiles(bundle, assets, &table, s.fonts, "font");
-  ok &= registerFiles(bundle, assets, &table, s.layouts, "layout");
-  ok &= registerFiles(bundle, assets, &table, s.anims, "anim");
-  ok &= registerFiles(bundle, assets, &table, s.animators, "animator");
-  ok &= registerFiles(bundle, assets, &table, s.transitions, "transition");
-  ok &= registerFiles(bundle, assets, &table, s.interpolators, "interpolator");
-  ok &= registerFiles(bundle, assets, &table, s.xmls, "xml");
-  ok &= registerFiles(bundle, assets, &table, s.raws, "raw");
+  ok &= registerImages(bundle, assets, &table, sets, kDrawable);
+  ok &= registerImages(bundle, assets, &table, sets, kMipmap);
+  for (FileType type : {kFont, kLayout, kAnim, kAnimator, kTransition, kInterpolator, kXml, kRaw}) {
+    ok &= registerFiles(bundle, assets, &table, sets, type);
+  }
   ok &= compileValues(bundle, assets, &table);
-  ok &= registerFiles(bundle, assets, &table, s.colors, "color");
-  ok &= registerFiles(bundle, assets, &table, s.menus, "menu");
+  ok &= registerFiles(bundle, assets, &table, sets, kColor);
+  ok &= registerFiles(bundle, assets, &table, sets, kMenu);
   if (!ok) return UNKNOWN_ERROR;
 
   if (table.hasResources()) {
@@ -459,7 +450,7 @@ status_t buildResources(Bundle* bundle, const sp<MivoAssets>& assets,
     if (err < NO_ERROR) return err;
   }
 
-  ok &= compileXmlFiles(bundle, assets, &table, s, xmlFlags);
+  ok &= compileXmlFiles(bundle, assets, &table, sets, xmlFlags);
   ok &= compileGeneratedFiles(bundle, assets, &table, xmlFlags);
   if (table.validateLocalizations() != NO_ERROR) ok = false;
   if (!ok) return UNKNOWN_ERROR;

@@ -53,8 +53,8 @@ struct ResourceRef {
 };
 
 bool resolveRef(const String16& ref, ResourceTable* table, ResourceRef* out) {
-  if (!ResTable::expandResourceRef(ref.string(), ref.size(), &out->package, &out->type,
-                                   &out->name, nullptr, &table->getAssetsPackage())) {
+  if (!ResTable::expandResourceRef(ref.string(), ref.size(), &out->package, &out->type, &out->name,
+                                   nullptr, &table->getAssetsPackage())) {
     return false;
   }
   out->list = findEntry(out->package, out->type, out->name, table);
@@ -90,8 +90,7 @@ bool applySdkLevels(Bundle* bundle, const sp<XMLNode>& manifest) {
     if (!insertPlatformAttr(bundle, usesSdk, "minSdkVersion", bundle->getMinSdkVersion(), false) ||
         !insertPlatformAttr(bundle, usesSdk, "targetSdkVersion", bundle->getTargetSdkVersion(),
                             false) ||
-        !insertPlatformAttr(bundle, usesSdk, "maxSdkVersion", bundle->getMaxSdkVersion(),
-                            false)) {
+        !insertPlatformAttr(bundle, usesSdk, "maxSdkVersion", bundle->getMaxSdkVersion(), false)) {
       return false;
     }
   }
@@ -139,8 +138,7 @@ bool renamePackage(Bundle* bundle, const sp<XMLNode>& manifest) {
   const String8 origPackage(attr->string);
   attr->string = String16(bundle->getManifestPackageNameOverride());
 
-  const sp<XMLNode> application =
-      manifest->getChildElement(String16(), String16("application"));
+  const sp<XMLNode> application = manifest->getChildElement(String16(), String16("application"));
   if (application == nullptr) return true;
   const String16 name("name");
   fullyQualifyClassName(origPackage, application, name);
@@ -174,8 +172,8 @@ void renameInstrumentationTargets(Bundle* bundle, const sp<XMLNode>& manifest) {
 
 }  // namespace
 
-bool addTagAttribute(const sp<XMLNode>& node, const char* ns8, const char* attr8,
-                     const char* value, bool errorOnFailedInsert, bool replaceExisting) {
+bool addTagAttribute(const sp<XMLNode>& node, const char* ns8, const char* attr8, const char* value,
+                     bool errorOnFailedInsert, bool replaceExisting) {
   if (value == nullptr) return true;
   const String16 ns(ns8 != nullptr ? ns8 : "");
   const String16 attr(attr8);
@@ -245,8 +243,7 @@ status_t massageManifest(Bundle* bundle, ResourceTable* table, const sp<XMLNode>
   }
 
   if (bundle->getDebugMode()) {
-    const sp<XMLNode> application =
-        manifest->getChildElement(String16(), String16("application"));
+    const sp<XMLNode> application = manifest->getChildElement(String16(), String16("application"));
     if (application != nullptr &&
         !insertPlatformAttr(bundle, application, "debuggable", "true", false)) {
       return UNKNOWN_ERROR;

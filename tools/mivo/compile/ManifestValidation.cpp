@@ -210,16 +210,16 @@ ssize_t validateAttr(const String8& path, const ResTable& table, const ResXMLPar
   size_t len = 0;
   const char16_t* str = pool->stringAt(value.data, &len);
   if (str == nullptr) {
-    fprintf(stderr, "%s:%d: Tag <%s> attribute %s has corrupt string value.\n", path.string(),
-            line, tag.string(), attr);
+    fprintf(stderr, "%s:%d: Tag <%s> attribute %s has corrupt string value.\n", path.string(), line,
+            tag.string(), attr);
     return ATTR_NOT_FOUND;
   }
 
   if (validChars != nullptr) {
     for (size_t i = 0; i < len; ++i) {
       if (!isAllowed(str[i], validChars)) {
-        fprintf(stderr, "%s:%d: Tag <%s> attribute %s has invalid character '%c'.\n",
-                path.string(), line, tag.string(), attr, static_cast<char>(str[i]));
+        fprintf(stderr, "%s:%d: Tag <%s> attribute %s has invalid character '%c'.\n", path.string(),
+                line, tag.string(), attr, static_cast<char>(str[i]));
         return static_cast<ssize_t>(i);
       }
     }
@@ -230,8 +230,8 @@ ssize_t validateAttr(const String8& path, const ResTable& table, const ResXMLPar
     return ATTR_LEADING_SPACES;
   }
   if (len > 0 && str[len - 1] == ' ') {
-    fprintf(stderr, "%s:%d: Tag <%s> attribute %s can not end with a space.\n", path.string(),
-            line, tag.string(), attr);
+    fprintf(stderr, "%s:%d: Tag <%s> attribute %s can not end with a space.\n", path.string(), line,
+            tag.string(), attr);
     return ATTR_TRAILING_SPACES;
   }
   return ATTR_OKAY;
@@ -241,8 +241,7 @@ status_t validateManifest(const String8& path, const ResTable& table, ResXMLPars
                           const sp<MivoAssets>& assets) {
   bool ok = true;
   ResXMLParser::event_code_t code;
-  while ((code = tree.next()) != ResXMLParser::END_DOCUMENT &&
-         code != ResXMLParser::BAD_DOCUMENT) {
+  while ((code = tree.next()) != ResXMLParser::END_DOCUMENT && code != ResXMLParser::BAD_DOCUMENT) {
     if (code != ResXMLParser::START_TAG) continue;
     size_t nsLen = 0;
     if (tree.getElementNamespace(&nsLen) != nullptr && nsLen > 0) continue;

@@ -37,5 +37,5 @@ quorvex::status_t preProcessImages(const Bundle* bundle, const quorvex::sp<MivoA
 // digits, '_' and '.'; a bad name is reported (the file is still
 // registered) and makes the result UNKNOWN_ERROR.
 quorvex::status_t makeFileResources(Bundle* bundle, const quorvex::sp<MivoAssets>& assets,
-                                    ResourceTable* table,
-                                    const quorvex::sp<ResourceTypeSet>& set, const char* resType);
+                                    ResourceTable* table, const quorvex::sp<ResourceTypeSet>& set,
+                                    const char* resType);

@@ -78,11 +78,12 @@ status_t compileXmlFile(const Bundle* bundle, const sp<MivoAssets>& assets,
 
 void checkForIds(const String8& path, ResXMLTree& tree) {
   ResXMLParser::event_code_t code;
-  while ((code = tree.next()) != ResXMLParser::END_DOCUMENT &&
-         code != ResXMLParser::BAD_DOCUMENT) {
+  while ((code = tree.next()) != ResXMLParser::END_DOCUMENT && code != ResXMLParser::BAD_DOCUMENT) {
     if (code == ResXMLParser::START_TAG && tree.indexOfAttribute(nullptr, "id") >= 0) {
-      fprintf(stderr, "%s:%d: warning: found plain 'id' attribute; did you mean the new 'quorvex:id' name?\n",
-              path.string(), tree.getLineNumber());
+      fprintf(
+          stderr,
+          "%s:%d: warning: found plain 'id' attribute; did you mean the new 'quorvex:id' name?\n",
+          path.string(), tree.getLineNumber());
     }
   }
 }

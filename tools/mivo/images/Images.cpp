@@ -176,8 +176,8 @@ status_t preProcessImageToCache(const Bundle* bundle, const String8& source, con
   return NO_ERROR;
 }
 
-status_t postProcessImage(const Bundle* bundle, const sp<MivoAssets>& assets,
-                          ResourceTable* table, const sp<MivoFile>& file) {
+status_t postProcessImage(const Bundle* bundle, const sp<MivoAssets>& assets, ResourceTable* table,
+                          const sp<MivoFile>& file) {
   // XML files among the images (state lists, shapes, ...) are compiled like
   // any XML resource; every other image is done.
   const String8 leaf = file->getSourceFile().getPathLeaf();

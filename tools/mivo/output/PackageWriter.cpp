@@ -21,9 +21,9 @@ namespace {
 
 // Formats that are compressed already: deflating them gains nothing.
 const char* const kNoCompressExt[] = {
-    ".jpg", ".jpeg", ".png", ".gif", ".wav",  ".mp2", ".mp3", ".ogg", ".aac",   ".mpg", ".mpeg",
-    ".mid", ".midi", ".smf", ".jet", ".rtttl", ".imy", ".xmf", ".mp4", ".m4a",  ".m4v", ".3gp",
-    ".3gpp", ".3g2", ".3gpp2", ".amr", ".awb", ".wma", ".wmv", ".webm", ".mkv",
+    ".jpg",  ".jpeg", ".png",   ".gif", ".wav",   ".mp2", ".mp3", ".ogg",  ".aac", ".mpg", ".mpeg",
+    ".mid",  ".midi", ".smf",   ".jet", ".rtttl", ".imy", ".xmf", ".mp4",  ".m4a", ".m4v", ".3gp",
+    ".3gpp", ".3g2",  ".3gpp2", ".amr", ".awb",   ".wma", ".wmv", ".webm", ".mkv",
 };
 
 const char kExcludeSuffix[] = ".EXCLUDE";
@@ -68,6 +68,8 @@ bool keepOldEntry(Bundle* bundle, ZipFile* zip, const String8& storageName,
   }
   const time_t fileModWhen = getFileModDate(file->getSourceFile().string());
   if (fileModWhen == static_cast<time_t>(-1)) {
+    fprintf(stderr, "ERROR: unable to read the modification time of '%s'\n",
+            file->getSourceFile().string());
     *handled = false;
     return true;
   }
@@ -93,7 +95,7 @@ status_t abandonPackage(Bundle* bundle, std::unique_ptr<ZipFile>* zip, const Str
   return result;
 }
 
-// Step 1 of writeVIX: what to do with what is at the output path already.
+// What to do with what is at the output path already.
 status_t prepareOutputPath(Bundle* bundle, const String8& outputFile, FileType fileType) {
   if (fileType == kFileTypeNonexistent) return NO_ERROR;
   if (fileType != kFileTypeRegular) {
@@ -140,8 +142,7 @@ status_t writeVIX(Bundle* bundle, const String8& outputFile, const sp<OutputSet>
   }
 
   auto zip = std::make_unique<ZipFile>();
-  if (zip->open(outputFile.string(), ZipFile::kOpenReadWrite | ZipFile::kOpenCreate) !=
-      NO_ERROR) {
+  if (zip->open(outputFile.string(), ZipFile::kOpenReadWrite | ZipFile::kOpenCreate) != NO_ERROR) {
     fprintf(stderr, "ERROR: unable to open '%s' as Zip file for writing\n", outputFile.string());
     return UNKNOWN_ERROR;
   }
@@ -149,8 +150,7 @@ status_t writeVIX(Bundle* bundle, const String8& outputFile, const sp<OutputSet>
   if (bundle->getVerbose()) printf("Writing all files...\n");
   const ssize_t count = processAssets(bundle, zip.get(), outputSet);
   if (count < 0) {
-    fprintf(stderr, "ERROR: unable to process assets while packaging '%s'\n",
-            outputFile.string());
+    fprintf(stderr, "ERROR: unable to process assets while packaging '%s'\n", outputFile.string());
     return abandonPackage(bundle, &zip, outputFile, static_cast<status_t>(count));
   }
   if (bundle->getVerbose()) printf("Generated %zd file%s\n", count, plural(count));
@@ -321,8 +321,7 @@ ssize_t processJarFile(ZipFile* jar, ZipFile* zip) {
     // A class the package has already keeps its first copy; any other
     // failure leaves the package incomplete.
     if (err != NO_ERROR && err != ALREADY_EXISTS) {
-      fprintf(stderr, "ERROR: unable to add '%s' to the package: Zip add failed (%d)\n", name,
-              err);
+      fprintf(stderr, "ERROR: unable to add '%s' to the package: Zip add failed (%d)\n", name, err);
       return -1;
     }
   }
