@@ -6,8 +6,7 @@
 #include <vector>
 
 #include "compile/ProductSelection.h"
-#include "compile/TableTestSupport.h"
-#include "compile/ValuesTestSupport.h"
+#include "compile/ValuesTests.h"
 #include "quorvexfw/ResStringPool.h"
 #include "quorvexfw/ResTable.h"
 
@@ -15,17 +14,6 @@ using namespace quorvex;
 using namespace mivo_test;
 
 namespace {
-
-const char kApp[] = "com.example.app";
-
-#define PROBE(x) std::cout << "@@@BEGIN\n" << (x) << "@@@END\n"
-
-std::string resources(const std::string& body) { return "<resources>\n" + body + "</resources>\n"; }
-
-// A build of the app against the small platform package.
-struct AppBuild : ValuesBuild {
-  AppBuild() : ValuesBuild(ResourceTable::App, kApp, smallFramework()) { takeErrors(); }
-};
 
 // Each string of the flattened table's value pool with its spans, as
 // "text [name first-last]...".
@@ -276,8 +264,8 @@ TEST(ValuesCompilerTest, AfterAFailedTextTheWalkGoesOn) {
                 "mean to add the formatted=\"false\" attribute?\n\n" +
                 b.path("values") + ":3: error: Apostrophe not preceded by \\ (in It's)\n\n",
             takeErrors());
-  EXPECT_TRUE(b.table->hasBagOrEntry(u(kApp), u("string"), u("c")));
-  EXPECT_FALSE(b.table->hasBagOrEntry(u(kApp), u("string"), u("a")));
+  EXPECT_TRUE(b.has("string", "c"));
+  EXPECT_FALSE(b.has("string", "a"));
 }
 
 TEST(ValuesCompilerTest, UntranslatableStringsStayOutOfTheLocalizations) {
@@ -527,7 +515,7 @@ TEST(ValuesCompilerTest, FilesOfAGeneratedPseudoLocaleAreSkipped) {
     testing::internal::CaptureStderr();
     EXPECT_EQ(NO_ERROR, b.compileText(c.dir, resources("  <string name=\"s\">x</string>\n")));
     const std::string warnings = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(!c.skipped, b.table->hasBagOrEntry(u(kApp), u("string"), u("s")));
+    EXPECT_EQ(!c.skipped, b.has("string", "s"));
     EXPECT_EQ(c.skipped ? b.path(c.dir) + ":0: warning: Resource file " + b.path(c.dir) +
                               " is skipped as pseudolocalization was done automatically.\n"
                         : "",
