@@ -67,17 +67,16 @@ if [[ -z $seeder ]] || ! MIVO_FUZZ_WRITE_SEEDS=$seeds "$seeder"; then
   exit 1
 fi
 
-# The kind of input a target reads (its seed directory and dictionary).
+# The kind of input a target reads (its seed directory and dictionary) is
+# named by the one-word file scripts/fuzz/kinds/<target>, so that a new
+# target needs no edit here.
 kind_of() {
-  case $1 in
-    zip_archive_fuzzer | ZipFileRO_fuzzer | ZipFile_fuzzer | Dump_fuzzer) echo zip ;;
-    ResStringPool_fuzzer) echo pool ;;
-    ResXMLTree_fuzzer | XMLPrint_fuzzer) echo xml ;;
-    ResTable_fuzzer) echo table ;;
-    ResTableConfig_fuzzer) echo config ;;
-    MivoConfig_fuzzer) echo qualifiers ;;
-    *) echo none ;;
-  esac
+  local file=$root/scripts/fuzz/kinds/$1
+  if [[ -f $file ]]; then
+    tr -d '[:space:]' <"$file"
+  else
+    echo none
+  fi
 }
 
 run_one() {

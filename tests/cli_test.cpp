@@ -351,6 +351,9 @@ TEST(DaemonTest, Protocol) {
   mivo_test::TempDir dir;
   const std::string missing = dir.file("missing.png");
   const std::string output = dir.file("out.png");
+  // What the single crunch itself prints between the request and its result.
+  const std::string crunchLines =
+      "Crunching single PNG file: " + missing + "\n\tOutput file: " + output + "\n";
   const struct {
     std::string input;
     int status;
@@ -365,9 +368,10 @@ TEST(DaemonTest, Protocol) {
       {"quit extra\n", 255, "Ready\n", "Unknown command\n", true},
       // A crunch that fails reports "Error" and the loop goes on.
       {"s\n" + missing + "\n" + output + "\nquit\n", 0,
-       "Ready\nCrunching " + missing + "\nError\nDone\n", "", false},
+       "Ready\nCrunching " + missing + "\n" + crunchLines + "Error\nDone\n", "", false},
       {"s\n" + missing + "\n" + output + "\ns\n" + missing + "\n" + output + "\n", 255,
-       "Ready\nCrunching " + missing + "\nError\nDone\nCrunching " + missing + "\nError\nDone\n",
+       "Ready\nCrunching " + missing + "\n" + crunchLines + "Error\nDone\nCrunching " + missing +
+           "\n" + crunchLines + "Error\nDone\n",
        "", false},
       // Input ends in the middle of a request.
       {"s\n" + missing + "\n", 255, "Ready\n", "", true},

@@ -14,6 +14,8 @@
 #include "FuzzSeeds.h"
 #include "ResFixtureBuilder.h"
 #include "TestSupport.h"
+#include "compile/XMLNode.h"
+#include "input/MivoFile.h"
 #include "quorvexfw/ResStringPool.h"
 #include "quorvexfw/ResTable.h"
 #include "quorvexfw/ResXMLTree.h"
@@ -198,6 +200,12 @@ TEST(FuzzSeedTest, ReadersAcceptEverySeed) {
           EXPECT_TRUE(a.copyFromDtoH(data.data(), 64));
           EXPECT_TRUE(a.copyFromDtoH(data.data() + 64, data.size() - 64));
         }
+      } else if (kind == "xmlsource") {
+        TempDir dir;
+        writeFile(dir.file("seed.xml"), data);
+        sp<MivoFile> file =
+            new MivoFile(String8(dir.file("seed.xml").c_str()), MivoGroupEntry(), String8());
+        EXPECT_NE(nullptr, XMLNode::parse(file));
       }
     }
   }

@@ -481,6 +481,28 @@ class ResourceTable : public quorvex::ResTable::Accessor {
 
   std::queue<CompileResourceWorkItem>& getWorkQueue() { return mWorkQueue; }
 
+  // ---- Compatibility with older platform levels ------------------------------
+
+  // Moves attributes newer than the minimum SDK out of bags into copies
+  // qualified with the level that introduced them.
+  quorvex::status_t modifyForCompat(const Bundle* bundle);
+  // The same for one XML resource file: strips newer attributes from `root`
+  // and queues a versioned copy that keeps them.
+  quorvex::status_t modifyForCompat(const Bundle* bundle, const quorvex::String16& resourceName,
+                                    const quorvex::sp<MivoFile>& file,
+                                    const quorvex::sp<XMLNode>& root);
+  // True when the file moved to a versioned copy (adaptive icons); the
+  // caller then does not compile the original.
+  bool versionForCompat(const Bundle* bundle, const quorvex::String16& resourceName,
+                        const quorvex::sp<MivoFile>& file, const quorvex::sp<XMLNode>& root);
+  // Extracts inline resources (the tool's own <attr> wrapper) into files of
+  // their own.
+  quorvex::status_t processBundleFormat(const Bundle* bundle, const quorvex::String16& resourceName,
+                                        const quorvex::sp<MivoFile>& file,
+                                        const quorvex::sp<XMLNode>& root);
+  // The platform level that introduced a public platform attribute, or -1.
+  int getPublicAttributeSdkLevel(uint32_t attrId) const;
+
  private:
   // The included packages' table (an empty one before the assets are known).
   const quorvex::ResTable& includedResources() const;

@@ -149,141 +149,189 @@ status_t hasSubstitutionErrors(const char* fileName, const ResXMLParser* inXml,
   return NO_ERROR;
 }
 
+namespace {
+
+// One call of parseStyledString: the text since the last tag, all the text
+// unprocessed, and the spans still open.
+class StyledStringReader {
+ public:
+  StyledStringReader(const char* fileName, ResXMLParser* inXml, const String16& endTag,
+                     String16* outString, Vector<StringPool::entry_style_span>* outSpans,
+                     bool isFormatted, PseudolocalizationMethod method)
+      : mFileName(fileName),
+        mXml(inXml),
+        mEndTag(endTag.string(), endTag.size()),
+        mOut(outString),
+        mSpans(outSpans),
+        mIsFormatted(isFormatted),
+        mPseudo(method),
+        mPseudoText(method != NO_PSEUDOLOCALIZATION) {}
+
+  status_t read() {
+    mOut->setTo(String16());
+    if (mSpans) mSpans->clear();
+    append(mPseudo.start());
+
+    ResXMLParser::event_code_t code = ResXMLParser::START_DOCUMENT;
+    Step step = Step::kContinue;
+    while (step == Step::kContinue && (code = mXml->next()) != ResXMLParser::END_DOCUMENT &&
+           code != ResXMLParser::BAD_DOCUMENT) {
+      if (code == ResXMLParser::TEXT) {
+        step = onText();
+      } else if (code == ResXMLParser::START_TAG) {
+        step = onStartTag();
+      } else if (code == ResXMLParser::END_TAG) {
+        step = onEndTag();
+      }
+    }
+    if (step == Step::kFail) return UNKNOWN_ERROR;
+
+    if (mBracketed) append(mPseudo.end());
+    if (code == ResXMLParser::BAD_DOCUMENT) position().error("Error parsing XML\n");
+
+    if (mSpans != nullptr && mSpans->size() > 0) {
+      if (!mSegment.empty() && !collect()) return UNKNOWN_ERROR;
+    } else {
+      // Without styles the text is processed later, with the rest of the
+      // value.
+      mRaw += mSegment;
+      mOut->setTo(String16(mRaw.data(), mRaw.size()));
+    }
+    return NO_ERROR;
+  }
+
+ private:
+  enum class Step { kContinue, kStop, kFail };
+
+  SourcePos position() const { return positionOf(mFileName, *mXml); }
+  void append(const String16& s) { mSegment.append(s.string(), s.size()); }
+
+  // Processes the text since the last tag into the out string.
+  bool collect() {
+    const char* errorMsg = nullptr;
+    if (!ResTable::collectString(mOut, mSegment.data(), mSegment.size(), false, &errorMsg, true)) {
+      position().error("%s (in %s)\n", errorMsg, utf8(mSegment).c_str());
+      return false;
+    }
+    return true;
+  }
+
+  bool moveSegment() {
+    if (!collect()) return false;
+    mRaw += mSegment;
+    mSegment.clear();
+    mStartMarkerPending = false;
+    return true;
+  }
+
+  Step onText() {
+    size_t len = 0;
+    const char16_t* t = mXml->getText(&len);
+    const std::u16string text = textOf(t, len);
+    if (mFirstText && !text.empty()) {
+      mFirstText = false;
+      // A reference stays a reference in every pseudo-locale: neither its
+      // text nor brackets are changed.
+      if (isReference(text)) {
+        mPseudoText = false;
+        if (mStartMarkerPending) {
+          mSegment.clear();
+          mBracketed = false;
+        }
+      }
+    }
+    const String16 text16(text.data(), text.size());
+    if (mXliffDepth == 0 && mPseudoText) {
+      append(mPseudo.text(text16));
+      return Step::kContinue;
+    }
+    if (mIsFormatted && hasSubstitutionErrors(mFileName, mXml, text16) != NO_ERROR) {
+      return Step::kFail;
+    }
+    mSegment += text;
+    return Step::kContinue;
+  }
+
+  Step onStartTag() {
+    const std::u16string name = elementName(*mXml);
+    if (elementNamespace(*mXml) == kXliffNamespace) {
+      if (!isPassThrough(name)) {
+        position().error("Found unsupported XLIFF tag <%s>\n", utf8(name).c_str());
+        return Step::kFail;
+      }
+      mXliffDepth++;
+      return Step::kContinue;
+    }
+    if (mSpans == nullptr) {
+      position().error("Found style tag <%s> where styles are not allowed\n", utf8(name).c_str());
+      return Step::kFail;
+    }
+    if (!moveSegment()) return Step::kFail;
+    StringPool::entry_style_span span;
+    span.name = spanName(*mXml, name);
+    span.span.name.index = 0;
+    span.span.firstChar = span.span.lastChar = static_cast<uint32_t>(mOut->size());
+    mStack.push(span);
+    return Step::kContinue;
+  }
+
+  Step onEndTag() {
+    if (elementNamespace(*mXml) == kXliffNamespace) {
+      if (mXliffDepth > 0) mXliffDepth--;
+      return Step::kContinue;
+    }
+    if (!moveSegment()) return Step::kFail;
+    const std::u16string name = elementName(*mXml);
+    if (mStack.isEmpty()) {
+      if (name != mEndTag) {
+        position().error("Found tag %s where <%s> close is expected\n", utf8(name).c_str(),
+                         utf8(mEndTag).c_str());
+        return Step::kFail;
+      }
+      return Step::kStop;
+    }
+    StringPool::entry_style_span span = mStack.top();
+    const std::u16string spanTag = tagOf(span.name);
+    if (name != spanTag) {
+      position().error("Found close tag %s where close tag %s is expected\n", utf8(name).c_str(),
+                       utf8(spanTag).c_str());
+      return Step::kFail;
+    }
+    // A span around no text is dropped.
+    if (mOut->size() > 0) {
+      span.span.lastChar = static_cast<uint32_t>(mOut->size() - 1);
+      if (span.span.lastChar >= span.span.firstChar) mSpans->add(span);
+    }
+    mStack.pop();
+    return Step::kContinue;
+  }
+
+  const char* mFileName;
+  ResXMLParser* mXml;
+  const std::u16string mEndTag;
+  String16* mOut;
+  Vector<StringPool::entry_style_span>* mSpans;
+  const bool mIsFormatted;
+  Pseudolocalizer mPseudo;
+  bool mPseudoText;
+
+  Vector<StringPool::entry_style_span> mStack;
+  std::u16string mSegment;  // text since the last tag
+  std::u16string mRaw;      // all text before it, unprocessed
+  // The end marker goes only where the start marker stayed.
+  bool mBracketed = true;
+  bool mStartMarkerPending = true;
+  bool mFirstText = true;
+  int mXliffDepth = 0;
+};
+
+}  // namespace
+
 status_t parseStyledString(const Bundle* /*bundle*/, const char* fileName, ResXMLParser* inXml,
                            const String16& endTag, String16* outString,
                            Vector<StringPool::entry_style_span>* outSpans, bool isFormatted,
                            PseudolocalizationMethod pseudolocalize) {
-  Vector<StringPool::entry_style_span> spanStack;
-  std::u16string curString;  // text since the last tag
-  std::u16string rawString;  // all text, unprocessed
-  Pseudolocalizer pseudo(pseudolocalize);
-  bool pseudoText = pseudolocalize != NO_PSEUDOLOCALIZATION;
-  // The end marker goes only where the start marker stayed.
-  bool bracketed = true;
-  bool startMarkerPending = true;
-  bool firstText = true;
-  int xliffDepth = 0;
-
-  outString->setTo(String16());
-  if (outSpans) outSpans->clear();
-  const String16 startMarker = pseudo.start();
-  curString.append(startMarker.string(), startMarker.size());
-
-  // Processes the text since the last tag into outString.
-  auto collect = [&]() {
-    const char* errorMsg = nullptr;
-    if (!ResTable::collectString(outString, curString.data(), curString.size(), false, &errorMsg,
-                                 true)) {
-      positionOf(fileName, *inXml).error("%s (in %s)\n", errorMsg, utf8(curString).c_str());
-      return false;
-    }
-    return true;
-  };
-  auto moveSegment = [&]() {
-    if (!collect()) return false;
-    rawString += curString;
-    curString.clear();
-    startMarkerPending = false;
-    return true;
-  };
-
-  ResXMLParser::event_code_t code;
-  while ((code = inXml->next()) != ResXMLParser::END_DOCUMENT &&
-         code != ResXMLParser::BAD_DOCUMENT) {
-    if (code == ResXMLParser::TEXT) {
-      size_t len = 0;
-      const char16_t* t = inXml->getText(&len);
-      const std::u16string text = textOf(t, len);
-      if (firstText && !text.empty()) {
-        firstText = false;
-        // A reference stays a reference in every pseudo-locale: neither the
-        // text nor brackets are added.
-        if (isReference(text)) {
-          pseudoText = false;
-          if (startMarkerPending) {
-            curString.clear();
-            bracketed = false;
-          }
-        }
-      }
-      const String16 text16(text.data(), text.size());
-      if (xliffDepth == 0 && pseudoText) {
-        const String16 pseudoText16 = pseudo.text(text16);
-        curString.append(pseudoText16.string(), pseudoText16.size());
-      } else {
-        if (isFormatted && hasSubstitutionErrors(fileName, inXml, text16) != NO_ERROR) {
-          return UNKNOWN_ERROR;
-        }
-        curString += text;
-      }
-    } else if (code == ResXMLParser::START_TAG) {
-      const std::u16string name = elementName(*inXml);
-      if (elementNamespace(*inXml) == kXliffNamespace) {
-        if (!isPassThrough(name)) {
-          positionOf(fileName, *inXml)
-              .error("Found unsupported XLIFF tag <%s>\n", utf8(name).c_str());
-          return UNKNOWN_ERROR;
-        }
-        xliffDepth++;
-        continue;
-      }
-      if (outSpans == nullptr) {
-        positionOf(fileName, *inXml)
-            .error("Found style tag <%s> where styles are not allowed\n", utf8(name).c_str());
-        return UNKNOWN_ERROR;
-      }
-      if (!moveSegment()) return UNKNOWN_ERROR;
-      StringPool::entry_style_span span;
-      span.name = spanName(*inXml, name);
-      span.span.name.index = 0;
-      span.span.firstChar = span.span.lastChar = static_cast<uint32_t>(outString->size());
-      spanStack.push(span);
-    } else if (code == ResXMLParser::END_TAG) {
-      if (elementNamespace(*inXml) == kXliffNamespace) {
-        if (xliffDepth > 0) xliffDepth--;
-        continue;
-      }
-      if (!moveSegment()) return UNKNOWN_ERROR;
-      const std::u16string name = elementName(*inXml);
-      if (spanStack.isEmpty()) {
-        if (name != std::u16string(endTag.string(), endTag.size())) {
-          positionOf(fileName, *inXml)
-              .error("Found tag %s where <%s> close is expected\n", utf8(name).c_str(),
-                     String8(endTag).c_str());
-          return UNKNOWN_ERROR;
-        }
-        break;
-      }
-      StringPool::entry_style_span span = spanStack.top();
-      const std::u16string spanTag = tagOf(span.name);
-      if (name != spanTag) {
-        positionOf(fileName, *inXml)
-            .error("Found close tag %s where close tag %s is expected\n", utf8(name).c_str(),
-                   utf8(spanTag).c_str());
-        return UNKNOWN_ERROR;
-      }
-      // A span around no text is dropped.
-      if (outString->size() > 0) {
-        span.span.lastChar = static_cast<uint32_t>(outString->size() - 1);
-        if (span.span.lastChar >= span.span.firstChar) outSpans->add(span);
-      }
-      spanStack.pop();
-    }
-  }
-
-  if (bracketed) {
-    const String16 end = pseudo.end();
-    curString.append(end.string(), end.size());
-  }
-  if (code == ResXMLParser::BAD_DOCUMENT) positionOf(fileName, *inXml).error("Error parsing XML\n");
-
-  if (outSpans != nullptr && outSpans->size() > 0) {
-    if (!curString.empty() && !collect()) return UNKNOWN_ERROR;
-  } else {
-    // Without styles the text is processed later, with the rest of the
-    // value.
-    rawString += curString;
-    outString->setTo(String16(rawString.data(), rawString.size()));
-  }
-  return NO_ERROR;
+  return StyledStringReader(fileName, inXml, endTag, outString, outSpans, isFormatted,
+                            pseudolocalize)
+      .read();
 }

@@ -1,15 +1,13 @@
 #include "compile/StyledString.h"
 
 #include <gtest/gtest.h>
-#include <stdio.h>
-#include <stdlib.h>
 
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "ResFixtureBuilder.h"
-#include "common/SourcePos.h"
+#include "input/CollectedErrors_test.h"
 #include "utils/String8.h"
 
 using namespace quorvex;
@@ -20,18 +18,6 @@ namespace {
 
 const char kFile[] = "res/values/strings.xml";
 const char kXliff[] = "urn:oasis:names:tc:xliff:document:1.2";
-
-// Everything SourcePos has collected so far, as printed.
-std::string collectedErrors() {
-  char* buf = nullptr;
-  size_t size = 0;
-  FILE* f = open_memstream(&buf, &size);
-  SourcePos::printErrors(f);
-  fclose(f);
-  std::string out(buf, size);
-  free(buf);
-  return out;
-}
 
 struct Parsed {
   status_t status;
@@ -60,7 +46,7 @@ Parsed parse(const std::function<void(XmlBuilder&)>& content, bool withSpans = t
     if (code == ResXMLParser::START_TAG && String16(tree.getElementName(&len)) == u"string") break;
   }
 
-  const std::string before = collectedErrors();
+  newCollectedErrors();
   Parsed p{};
   String16 out;
   Vector<StringPool::entry_style_span> spans;
@@ -71,7 +57,7 @@ Parsed parse(const std::function<void(XmlBuilder&)>& content, bool withSpans = t
     p.spans += std::string(String8(s.name).c_str()) + " " + std::to_string(s.span.firstChar) + "-" +
                std::to_string(s.span.lastChar) + "\n";
   }
-  p.errors = collectedErrors().substr(before.size());
+  p.errors = newCollectedErrors();
   while ((code = tree.next()) != ResXMLParser::END_DOCUMENT && code != ResXMLParser::BAD_DOCUMENT) {
     p.remainingEvents++;
   }

@@ -1,0 +1,36 @@
+// Finding the files of a directory tree that have one of a few extensions,
+// with their modification times (for the crunch cache).
+#pragma once
+
+#include "images/DirectoryWalker.h"
+#include "utils/KeyedVector.h"
+#include "utils/String8.h"
+#include "utils/Vector.h"
+
+// Full path to modification time; absent paths count as time 0.
+using FileTimes = quorvex::DefaultKeyedVector<quorvex::String8, FileTime>;
+
+class FileFinder {
+ public:
+  virtual ~FileFinder() = default;
+  // Adds every wanted file below `basePath` to `fileStore`; false when
+  // `basePath` cannot be read.
+  virtual bool findFiles(const quorvex::String8& basePath,
+                         const quorvex::Vector<quorvex::String8>& extensions, FileTimes& fileStore,
+                         DirectoryWalker* dw) = 0;
+};
+
+// Walks the tree with `dw` (and clones of it for subdirectories). Names
+// starting with "." are skipped, files and directories alike; extensions
+// compare without regard to case.
+class SystemFileFinder : public FileFinder {
+ public:
+  bool findFiles(const quorvex::String8& basePath,
+                 const quorvex::Vector<quorvex::String8>& extensions, FileTimes& fileStore,
+                 DirectoryWalker* dw) override;
+
+ private:
+  static void checkAndAddFile(const quorvex::String8& path, const struct stat& stats,
+                              const quorvex::Vector<quorvex::String8>& extensions,
+                              FileTimes& fileStore);
+};

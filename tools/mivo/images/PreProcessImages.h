@@ -1,0 +1,19 @@
+// The package pipeline's image step: crunching the images of one resource
+// type in parallel, on a work queue of 4 threads.
+#pragma once
+
+#include "input/MivoAssets.h"
+#include "input/MivoFile.h"
+#include "utils/Errors.h"
+#include "utils/RefBase.h"
+#include "utils/Vector.h"
+
+class Bundle;
+
+// Runs preProcessImage on every file of `files` (in their order of
+// iteration over the type's groups and configurations), each as one unit of
+// work, at most 2 waiting per thread. Does nothing with --no-crunch.
+// UNKNOWN_ERROR when any image failed or the queue did; every image is
+// attempted all the same.
+quorvex::status_t preProcessImages(const Bundle* bundle, const quorvex::sp<MivoAssets>& assets,
+                                   const quorvex::Vector<quorvex::sp<MivoFile>>& files);
