@@ -14,7 +14,7 @@
 #include "compile/ResourceTable.h"
 #include "compile/SymbolDefinition.h"
 #include "compile/TableLookup.h"
-#include "compile/ValuesCompile.h"
+#include "compile/ValuesCompiler.h"
 #include "compile/XMLNamespaces.h"
 #include "compile/XMLNode.h"
 #include "compile/XmlCompile.h"
