@@ -1,7 +1,9 @@
 // Writes the table as resources.arsc: the value string pool, then per
 // package its type and key pools, the library table, and per type one
 // typeSpec chunk plus one type chunk per configuration the filter takes.
+#include <algorithm>
 #include <cstdio>
+#include <utility>
 #include <vector>
 
 #include "cli/Bundle.h"
@@ -258,12 +260,21 @@ status_t ResourceTable::Package::setStrings(const sp<MivoFile>& data, ResStringP
   if (data == nullptr || !data->hasData()) return UNKNOWN_ERROR;
   status_t err = strings->setTo(data->getData(), data->getSize());
   if (err != NO_ERROR) return err;
-  mappings->clear();
+  // The mapping is sorted by string: adding in that order keeps every
+  // insertion at the end. Of equal strings the last index stays, as when
+  // added one by one in pool order.
+  std::vector<std::pair<String16, uint32_t>> pairs;
+  pairs.reserve(strings->size());
   for (size_t i = 0; i < strings->size(); ++i) {
     size_t len = 0;
     const char16_t* s = strings->stringAt(i, &len);
-    if (s != nullptr) mappings->add(String16(s, len), i);
+    if (s != nullptr) pairs.emplace_back(String16(s, len), static_cast<uint32_t>(i));
   }
+  std::stable_sort(pairs.begin(), pairs.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  mappings->clear();
+  mappings->setCapacity(pairs.size());
+  for (const auto& [text, index] : pairs) mappings->add(text, index);
   return NO_ERROR;
 }
 
