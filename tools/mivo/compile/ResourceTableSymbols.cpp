@@ -44,7 +44,7 @@ status_t ResourceTable::addSymbols(const sp<MivoSymbols>& outSymbols,
         if (rid == 0) return UNKNOWN_ERROR;
         if ((rid >> 24) != p->getAssignedId()) continue;
         if (skipSymbolsWithoutDefaultLocalization && t->getName() == string16 &&
-            mHasDefaultLocalization.indexOf(c->getName()) < 0) {
+            mHasDefaultLocalization.count(c->getName()) == 0) {
           continue;
         }
         const String8 name(c->getName());
