@@ -432,8 +432,9 @@ status_t buildResources(Bundle* bundle, const sp<MivoAssets>& assets,
   TypeSets sets;
   takeTypeSets(bundle, assets, sets);
 
-  // Every file becomes a resource, then every values file is compiled;
-  // colors and menus come last, as they may refer to values.
+  // Every file becomes a resource and every values file is compiled, in a
+  // fixed order (colors and menus after the values); identifiers can only
+  // be given once all of them are in.
   bool ok = true;
   ok &= registerImages(bundle, assets, &table, sets, kDrawable);
   ok &= registerImages(bundle, assets, &table, sets, kMipmap);
