@@ -8,7 +8,7 @@
 #include <string>
 
 #include "PackageApp.h"
-#include "PlatformFixture.h"
+#include "PlatformPackageFixture.h"
 
 namespace {
 

@@ -221,13 +221,17 @@ status_t ResourceTable::assignPackageIds(const sp<Package>& p) {
   if (mPackageType == System) p->movePrivateAttrs();
   note(p->applyPublicTypeOrder());
 
-  // Ids named by bag keys, such as the names of enum values.
-  for (const sp<Type>& t : p->getOrderedTypes()) {
+  // Ids named by bag keys, such as the names of enum values. Adding them
+  // grows the lists walked here, so these loops index afresh each time.
+  for (size_t ti = 0; ti < p->getOrderedTypes().size(); ++ti) {
+    const sp<Type> t = p->getOrderedTypes()[ti];
     if (t == nullptr) continue;
-    for (const sp<ConfigList>& c : t->getOrderedConfigs()) {
+    for (size_t ci = 0; ci < t->getOrderedConfigs().size(); ++ci) {
+      const sp<ConfigList> c = t->getOrderedConfigs()[ci];
       if (c == nullptr) continue;
       for (size_t ei = 0; ei < c->getEntries().size(); ++ei) {
-        status_t err = c->getEntries().valueAt(ei)->generateAttributes(this, p->getName());
+        const sp<Entry> e = c->getEntries().valueAt(ei);
+        status_t err = e->generateAttributes(this, p->getName());
         if (err != NO_ERROR) return firstError != NO_ERROR ? firstError : err;
       }
     }

@@ -29,6 +29,7 @@
 #include "common/SourcePos.h"
 #include "compile/StringPool.h"
 #include "input/MivoAssets.h"
+#include "input/ResourceFilter.h"
 #include "quorvexfw/ResStringPool.h"
 #include "quorvexfw/ResTable.h"
 #include "utils/KeyedVector.h"
@@ -40,7 +41,6 @@
 
 class Bundle;
 class ChunkWriter;
-class ResourceFilter;
 class XMLNode;
 struct Symbol;
 struct SymbolDefinition;
@@ -305,9 +305,11 @@ class ResourceTable : public quorvex::ResTable::Accessor {
     const quorvex::sp<MivoFile>& getKeyStringsData() const { return mKeyStringsData; }
 
    private:
-    quorvex::status_t setStrings(
-        const quorvex::sp<MivoFile>& data, quorvex::ResStringPool* strings,
-        quorvex::DefaultKeyedVector<quorvex::String16, uint32_t>* mappings);
+    // Each string of a pool to its (last) index. A std::map: a sorted vector
+    // would shift for every key added to a large pool.
+    using StringMapping = std::map<quorvex::String16, uint32_t>;
+    quorvex::status_t setStrings(const quorvex::sp<MivoFile>& data, quorvex::ResStringPool* strings,
+                                 StringMapping* mappings);
 
     const quorvex::String16 mName;
     const size_t mPackageId;
@@ -317,8 +319,8 @@ class ResourceTable : public quorvex::ResTable::Accessor {
     quorvex::sp<MivoFile> mKeyStringsData;
     quorvex::ResStringPool mTypeStrings;
     quorvex::ResStringPool mKeyStrings;
-    quorvex::DefaultKeyedVector<quorvex::String16, uint32_t> mTypeStringsMapping{0xffffffff};
-    quorvex::DefaultKeyedVector<quorvex::String16, uint32_t> mKeyStringsMapping{0xffffffff};
+    StringMapping mTypeStringsMapping;
+    StringMapping mKeyStringsMapping;
   };
 
   ResourceTable(Bundle* bundle, const quorvex::String16& assetsPackage, PackageType type);
@@ -521,6 +523,10 @@ class ResourceTable : public quorvex::ResTable::Accessor {
   uint32_t getResId(const quorvex::sp<Package>& p, const quorvex::sp<Type>& t,
                     uint32_t nameId) const;
   quorvex::status_t assignPackageIds(const quorvex::sp<Package>& p);
+  // The first pass of flatten: parses every value taken into the pools.
+  struct StringsPass;
+  quorvex::status_t collectStrings(const quorvex::sp<const ResourceFilter>& filter, bool isBase,
+                                   StringsPass* out);
   // Appends the typeSpec chunk and the type chunks of `t`.
   quorvex::status_t flattenType(Bundle* bundle, const quorvex::sp<const ResourceFilter>& filter,
                                 bool isBase, const Package& p, const Type& t, uint32_t typeId,

@@ -247,7 +247,7 @@ TEST(ResourceTableFlattenTest, EveryKindOfValueReadsBackInBothEncodings) {
       expected.replace(at, 10, "(string8)");
     }
     EXPECT_EQ(expected, env.flattenAndPrint());
-    EXPECT_EQ("", takeErrors());
+    EXPECT_EQ("", newCollectedErrors());
 
     // The styled string keeps its span; its tag name follows the values.
     ResTable res;
@@ -274,7 +274,27 @@ TEST(ResourceTableFlattenTest, ValuesThatDoNotParseFailTheFlattening) {
   EXPECT_EQ(
       "res/values/v.xml:4: error: Error: Color value not valid -- must be #rgb, #argb, #rrggbb, "
       "or #aarrggbb (at 'c' with value '#12345').\n\n",
-      takeErrors());
+      newCollectedErrors());
+}
+
+TEST(ResourceTableFlattenTest, IdsMadeByValuesAreInTheTable) {
+  TableEnv env;
+  ResourceTable& t = env.make();
+  t.addEntry(at(1), kPkg, u("id"), u("first"), u("false"));
+  t.addEntry(at(2), kPkg, u("string"), u("s"), u("@+id/made"), nullptr, nullptr, false, 0x3);
+  ASSERT_EQ(NO_ERROR, t.assignResourceIds());
+  testing::internal::CaptureStderr();
+  const std::string printed = env.flattenAndPrint();
+  EXPECT_EQ("", testing::internal::GetCapturedStderr());
+  EXPECT_NE(std::string::npos,
+            printed.find("        resource 0x7f020001 com.example.app:id/made: t=0x12 "
+                         "d=0x00000000 (s=0x0008 r=0x00)\n"))
+      << printed;
+  EXPECT_NE(std::string::npos,
+            printed.find("        resource 0x7f030000 com.example.app:string/s: t=0x01 "
+                         "d=0x7f020001 (s=0x0008 r=0x00)\n"))
+      << printed;
+  EXPECT_EQ(2, t.getEntry(kPkg, u("id"), u("made"), at(0), false)->getPos().line);
 }
 
 TEST(ResourceTableFlattenTest, BagKeysNamingOneAttributeWriteOneItem) {

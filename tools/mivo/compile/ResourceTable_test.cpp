@@ -163,7 +163,7 @@ TEST(ResourceTableTest, ConflictingAdditionsReportWhereTheFirstWasDefined) {
     TableEnv env;
     ResourceTable& t = env.make();
     EXPECT_EQ(UNKNOWN_ERROR, c.add(env, t));
-    EXPECT_EQ(c.errors, takeErrors());
+    EXPECT_EQ(c.errors, newCollectedErrors());
   }
 }
 
@@ -178,7 +178,7 @@ TEST(ResourceTableTest, RepeatsThatAgreeAreAccepted) {
   // An overlay may redefine what the base has.
   EXPECT_EQ(NO_ERROR, t.addEntry(at(6), kPkg, u("string"), u("a"), u("y"), nullptr, nullptr, false,
                                  ResTable_map::TYPE_ANY, true));
-  EXPECT_EQ("", takeErrors());
+  EXPECT_EQ("", newCollectedErrors());
   // The "^type" key and both items.
   EXPECT_EQ(3u, t.numLocalResources());
 }
@@ -196,7 +196,7 @@ TEST(ResourceTableTest, OverlaysAddNewResourcesOnlyWhenAllowed) {
   EXPECT_EQ(NO_ERROR, t.addEntry(at(5), kPkg, u("string"), u("auto"), u("x"), nullptr, nullptr,
                                  false, ResTable_map::TYPE_ANY, true));
   EXPECT_EQ(NO_ERROR, t.startBag(at(6), kPkg, u("style"), u("T"), u(""), nullptr, true));
-  EXPECT_EQ("", takeErrors());
+  EXPECT_EQ("", newCollectedErrors());
 }
 
 TEST(ResourceTableTest, OverlayReplacesABagWhenAsked) {
@@ -226,7 +226,7 @@ TEST(ResourceTableTest, PublicDeclarationsFixTypeAndEntryIdsOthersFillTheGaps) {
   t.addPublic(at(8), kPkg, u("drawable"), u("second"), 0x7f020001);
   t.addPublic(at(9), kPkg, u("layout"), u("l1"), 0x7f040002);
   ASSERT_EQ(NO_ERROR, t.assignResourceIds());
-  EXPECT_EQ("", takeErrors());
+  EXPECT_EQ("", newCollectedErrors());
 
   // attr keeps type 1, string fills type 3 around drawable's public 2.
   EXPECT_EQ(0x7f020000u, idOf(t, "drawable", "first"));
@@ -251,7 +251,7 @@ TEST(ResourceTableTest, PublicOrderConflictsAreReported) {
     EXPECT_EQ(
         "res/values/v.xml:4: error: Multiple type names declared for public type identifier 0x2 "
         "(drawable vs layout).\nres/values/v.xml:3: Originally defined here.\n",
-        takeErrors());
+        newCollectedErrors());
   }
   {
     TableEnv env;
@@ -267,7 +267,7 @@ TEST(ResourceTableTest, PublicOrderConflictsAreReported) {
         "in type string (a vs b).\nres/values/v.xml:3: Originally defined here.\n"
         "res/values/v.xml:4: error: Public symbol string/b declared here is not defined.\n"
         "res/values/v.xml:5: error: Public symbol string/undefined declared here is not defined.\n",
-        takeErrors());
+        newCollectedErrors());
     // The step completes: b still gets an identifier.
     EXPECT_EQ(0x7f020000u, idOf(t, "string", "a"));
     EXPECT_EQ(0x7f020001u, idOf(t, "string", "b"));
@@ -280,7 +280,7 @@ TEST(ResourceTableTest, ATypeDeclaredAtTypeOneIsAnErrorNotAnAbort) {
   t.addEntry(at(1), kPkg, u("drawable"), u("icon"), u("icon.png"));
   t.addPublic(at(2), kPkg, u("drawable"), u("icon"), 0x7f010000);
   EXPECT_EQ(UNKNOWN_ERROR, t.assignResourceIds());
-  EXPECT_EQ("res/values/v.xml:2: error: First type is not attr!\n", takeErrors());
+  EXPECT_EQ("res/values/v.xml:2: error: First type is not attr!\n", newCollectedErrors());
 }
 
 TEST(ResourceTableTest, SystemPackageMovesPrivateAttributesLast) {
@@ -316,7 +316,7 @@ TEST(ResourceTableTest, BagKeysFlaggedAsIdsCreateTheirIdResources) {
            true);
   t.addEntry(at(4), kPkg, u("id"), u("slow"), u("false"));
   ASSERT_EQ(NO_ERROR, t.assignResourceIds());
-  EXPECT_EQ("", takeErrors());
+  EXPECT_EQ("", newCollectedErrors());
 
   sp<ResourceTable::Entry> fast = t.getEntry(kPkg, u("id"), u("fast"), at(0), false);
   ASSERT_EQ(ResourceTable::Entry::TYPE_ITEM, fast->getType());
@@ -328,9 +328,24 @@ TEST(ResourceTableTest, BagKeysFlaggedAsIdsCreateTheirIdResources) {
 
   sp<ResourceTable::Entry> mode = t.getEntry(kPkg, u("attr"), u("mode"), at(0), false);
   const KeyedVector<String16, ResourceTable::Item>& bag = mode->getBag();
+  EXPECT_EQ(0x7f020001u, idOf(t, "id", "fast"));
   EXPECT_EQ(ResTable_map::ATTR_TYPE, bag.valueFor(u("^type")).bagKeyId);
   EXPECT_EQ(idOf(t, "id", "fast"), bag.valueFor(u("fast")).bagKeyId);
   EXPECT_EQ(idOf(t, "id", "slow"), bag.valueFor(u("slow")).bagKeyId);
+}
+
+TEST(ResourceTableTest, IdsOfBagKeysMayNeedANewType) {
+  TableEnv env;
+  ResourceTable& t = env.make();
+  t.addEntry(at(1), kPkg, u("string"), u("s"), u("x"));
+  t.makeAttribute(kPkg, u("mode"), at(2), ResTable_map::TYPE_ENUM, u(""), false);
+  for (const char* key : {"a", "b", "c"}) {
+    t.addBag(at(3), kPkg, u("attr"), u("mode"), u(""), u(key), u("1"), nullptr, nullptr, false,
+             true);
+  }
+  ASSERT_EQ(NO_ERROR, t.assignResourceIds());
+  EXPECT_EQ(0x7f030000u, idOf(t, "id", "a"));
+  EXPECT_EQ(0x7f030002u, idOf(t, "id", "c"));
 }
 
 TEST(ResourceTableTest, BagParentsAndKeysResolve) {
@@ -343,7 +358,7 @@ TEST(ResourceTableTest, BagParentsAndKeysResolve) {
   t.addBag(at(5), kPkg, u("style"), u("Base.Child"), u(""), u("quorvex:textColor"), u("1"));
   t.addBag(at(6), kPkg, u("style"), u("Base.Child"), u(""), u("@*quorvex:secret"), u("1"));
   ASSERT_EQ(NO_ERROR, t.assignResourceIds());
-  EXPECT_EQ("", takeErrors());
+  EXPECT_EQ("", newCollectedErrors());
 
   sp<ResourceTable::Entry> child = t.getEntry(kPkg, u("style"), u("Base.Child"), at(0), false);
   EXPECT_EQ(idOf(t, "style", "Base"), child->getParentId());
@@ -372,7 +387,7 @@ TEST(ResourceTableTest, UnresolvedParentsAndKeysAreReportedAtTheirPositions) {
       "'quorvex:'.\n\n"
       "res/values/v.xml:4: error: Error: No resource found that matches the given name: attr "
       "'quorvex:secret'.\n\n",
-      takeErrors());
+      newCollectedErrors());
 }
 
 TEST(ResourceTableTest, ReferenceTextLookups) {
@@ -429,7 +444,7 @@ TEST(ResourceTableTest, IdsCreatedOnDemandWhileCompilingXml) {
             testing::internal::GetCapturedStderr());
   EXPECT_EQ(
       "res/layout/main.xml:12: error: creating resource for external package quorvex: id/x.\n",
-      takeErrors());
+      newCollectedErrors());
 }
 
 TEST(ResourceTableTest, FeatureTypeIdsFollowItsBase) {
@@ -461,7 +476,7 @@ TEST(ResourceTableTest, TypeIdsAndEntryIndicesMayNotOverflow) {
     EXPECT_EQ(UNKNOWN_ERROR, t.assignResourceIds());
     EXPECT_EQ(
         "res/values/v.xml:1: error: Type layout would get type id 0x100; type ids end at 0xff.\n",
-        takeErrors());
+        newCollectedErrors());
   }
   {
     TableEnv env;
@@ -473,7 +488,7 @@ TEST(ResourceTableTest, TypeIdsAndEntryIndicesMayNotOverflow) {
     EXPECT_EQ(
         "res/values/v.xml:9: error: Type id has 65537 resources; one type holds at most "
         "65536.\n",
-        takeErrors());
+        newCollectedErrors());
   }
 }
 
@@ -634,7 +649,7 @@ TEST_F(AttributeQueryTest, ErrorsAreReportedAtTheCookiesPosition) {
   EXPECT_EQ(
       "res/values/v.xml:12: error: Error: Integer value out of range (at 'count' with value "
       "'99').\n\n",
-      takeErrors());
+      newCollectedErrors());
 }
 
 TEST(ResourceTableTest, AnAttributeEvaluatingItselfIsCircular) {

@@ -51,7 +51,7 @@ class LayoutTest : public ::testing::Test {
   }
 
   std::string errorsWithoutPath() {
-    std::string errors = takeErrors();
+    std::string errors = newCollectedErrors();
     const std::string path = dir.file("main.xml");
     for (size_t at; (at = errors.find(path)) != std::string::npos;)
       errors.replace(at, path.size(), "main.xml");
@@ -116,7 +116,7 @@ TEST_F(LayoutTest, ValuesAreParsedForTheirAttributes) {
   ASSERT_NE(nullptr, view);
   ASSERT_EQ(NO_ERROR, view->assignResourceIds(env.assets, env.table.get()));
   EXPECT_EQ(NO_ERROR, view->parseValues(env.assets, env.table.get()));
-  EXPECT_EQ("", takeErrors());
+  EXPECT_EQ("", newCollectedErrors());
 
   const Vector<XMLNode::attribute_entry>& attrs = view->getAttributes();
   EXPECT_EQ(Res_value::TYPE_INT_COLOR_RGB4, attrs[0].value.dataType);

@@ -1,4 +1,4 @@
-#include "PlatformFixture.h"
+#include "PlatformPackageFixture.h"
 
 #include <cstdint>
 #include <optional>
