@@ -116,6 +116,27 @@ TEST(PackageManifestTest, SdkLevelsAndPlatformVersion) {
   EXPECT_EQ(std::string::npos, system.xmltree().find("platformBuildVersion")) << system.xmltree();
 }
 
+// The last minimum level of the manifest counts: from level 8 on, the table
+// keeps its strings in UTF-8.
+TEST(PackageManifestTest, LastMinimumSdkLevelChoosesTheStringEncoding) {
+  const struct {
+    const char* first;
+    const char* last;
+    const char* value;
+  } cases[] = {{"7", "14", "(string8) \"res/raw/notice.txt\""},
+               {"14", "7", "(string16) \"res/raw/notice.txt\""}};
+  for (const auto& c : cases) {
+    ManifestApp m(
+        manifestXml("com.a", std::string("    <uses-sdk quorvex:minSdkVersion=\"") + c.first +
+                                 "\"/>\n    <uses-sdk quorvex:minSdkVersion=\"" + c.last +
+                                 "\"/>\n"),
+        {{"res/raw/notice.txt", "x"}});
+    ASSERT_EQ(0, m.package({}).status);
+    const RunResult r = m.app.run({"dump", "--values", "resources", "$A/out.vix"});
+    EXPECT_NE(std::string::npos, r.out.find(c.value)) << c.last << "\n" << r.out;
+  }
+}
+
 TEST(PackageManifestTest, DebugModeAndRenamedPackages) {
   ManifestApp m(
       manifestXml("com.a",
