@@ -342,7 +342,8 @@ status_t flattenSplits(Bundle* bundle, const sp<MivoAssets>& assets, const sp<Vi
 
     if (split->isBase()) {
       *mainTableFile = flattened;
-      err = mainTable->add(flattened->getData(), flattened->getSize(), -1, true);
+      // Read in place: the file outlives the table and no longer changes.
+      err = mainTable->add(flattened->getData(), flattened->getSize(), -1, false);
       if (err != NO_ERROR) {
         fprintf(stderr, "Generated resource table is corrupt.\n");
         return err;
@@ -351,7 +352,7 @@ status_t flattenSplits(Bundle* bundle, const sp<MivoAssets>& assets, const sp<Vi
     }
 
     ResTable splitTable;
-    err = splitTable.add(flattened->getData(), flattened->getSize(), -1, true);
+    err = splitTable.add(flattened->getData(), flattened->getSize(), -1, false);
     if (err != NO_ERROR) {
       fprintf(stderr, "Generated resource table for split '%s' is corrupt.\n",
               split->getPrintableName().string());
