@@ -21,15 +21,15 @@ struct Unit {
 
 }  // namespace
 
-void runOrdered(size_t count, size_t threads, const std::function<void(size_t)>& work,
-                const std::function<void(size_t)>& finish) {
+bool runOrdered(size_t count, size_t threads, const std::function<void(size_t)>& work,
+                const std::function<bool(size_t)>& finish) {
   if (threads > count) threads = count;
   if (threads <= 1) {
     for (size_t i = 0; i < count; i++) {
       work(i);
-      if (finish) finish(i);
+      if (finish && !finish(i)) return false;
     }
-    return;
+    return true;
   }
 
   std::vector<Unit> units(count);
@@ -39,14 +39,15 @@ void runOrdered(size_t count, size_t threads, const std::function<void(size_t)>&
   std::condition_variable unitFinished;  // the caller finished one: more may start
   size_t nextToStart = 0;
   size_t nextToFinish = 0;
+  bool stopped = false;
 
   auto worker = [&]() {
     std::unique_lock<std::mutex> guard(lock);
     while (true) {
       unitFinished.wait(guard, [&] {
-        return nextToStart >= count || nextToStart < nextToFinish + lookAhead;
+        return stopped || nextToStart >= count || nextToStart < nextToFinish + lookAhead;
       });
-      if (nextToStart >= count) return;
+      if (stopped || nextToStart >= count) return;
       size_t i = nextToStart++;
       guard.unlock();
       {
@@ -68,23 +69,23 @@ void runOrdered(size_t count, size_t threads, const std::function<void(size_t)>&
       break;  // the threads there are will do
     }
   }
-  if (pool.empty()) {
-    runOrdered(count, 1, work, finish);
-    return;
-  }
+  if (pool.empty()) return runOrdered(count, 1, work, finish);
 
-  for (size_t i = 0; i < count; i++) {
+  bool finishedAll = true;
+  for (size_t i = 0; i < count && finishedAll; i++) {
     {
       std::unique_lock<std::mutex> guard(lock);
       unitDone.wait(guard, [&] { return units[i].done; });
     }
     units[i].output.replay();
-    if (finish) finish(i);
+    finishedAll = !finish || finish(i);
     {
       std::lock_guard<std::mutex> guard(lock);
       nextToFinish = i + 1;
+      stopped = !finishedAll;
     }
     unitFinished.notify_all();
   }
   for (std::thread& t : pool) t.join();
+  return finishedAll;
 }

@@ -3,14 +3,16 @@
 // output of its serial loop:
 //
 //   runOrdered(files.size(), jobCount(),
-//              [&](size_t i) { compile(files[i]); },    // any thread, any order
-//              [&](size_t i) { write(files[i]); });     // calling thread, in order
+//              [&](size_t i) { compile(files[i]); },             // any thread, any order
+//              [&](size_t i) { return write(files[i]); });       // calling thread, in order
 //
 // Everything work(i) reports (see DeferredOutput) is printed on the calling
-// thread right before finish(i) runs. Workers run ahead of the next unit to
-// finish by a few units per thread at most, which bounds what waits in
-// memory. With one thread, or one unit, everything runs on the calling
-// thread: work(0), finish(0), work(1), finish(1), ... with nothing deferred.
+// thread right before finish(i) runs. A finish that returns false stops the
+// run as the serial loop's break would: no later unit is finished and what
+// later units reported is dropped (work already started still ends). Workers run ahead of the next
+// unit to finish by a few units per thread at most, which bounds what waits in memory. With one
+// thread, or one unit, everything runs on the calling thread: work(0), finish(0), work(1),
+// finish(1), ... with nothing deferred.
 //
 // work must only touch what belongs to its unit or is safe to share
 // (read-only, or guarded); finish may use anything the calling thread owns.
@@ -19,5 +21,6 @@
 #include <cstddef>
 #include <functional>
 
-void runOrdered(size_t count, size_t threads, const std::function<void(size_t)>& work,
-                const std::function<void(size_t)>& finish = nullptr);
+// Returns false when a finish stopped the run.
+bool runOrdered(size_t count, size_t threads, const std::function<void(size_t)>& work,
+                const std::function<bool(size_t)>& finish = nullptr);

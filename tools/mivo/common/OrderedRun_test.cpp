@@ -53,6 +53,7 @@ Outcome runWith(size_t threads) {
         reportf(out, "finished %zu\n", i);
         std::lock_guard<std::mutex> guard(lock);
         finished++;
+        return true;
       });
   run.err = testing::internal::GetCapturedStderr();
   fflush(out);
@@ -86,10 +87,26 @@ TEST(OrderedRunTest, EveryThreadCountGivesTheSerialResult) {
 }
 
 TEST(OrderedRunTest, NoUnitsAndNoFinish) {
-  runOrdered(0, 8, [](size_t) { FAIL(); });
+  EXPECT_TRUE(runOrdered(0, 8, [](size_t) { FAIL(); }));
   std::atomic<int> ran{0};
-  runOrdered(100, 8, [&](size_t) { ran++; });
+  EXPECT_TRUE(runOrdered(100, 8, [&](size_t) { ran++; }));
   EXPECT_EQ(100, ran.load());
+}
+
+// A finish that fails ends the run where the serial loop would break.
+TEST(OrderedRunTest, AFailedFinishStopsTheRun) {
+  for (size_t threads : {1, 4}) {
+    std::vector<size_t> finished;
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(runOrdered(
+        200, threads, [](size_t i) { reportf(stdout, "%zu,", i); },
+        [&](size_t i) {
+          finished.push_back(i);
+          return i != 6;
+        }));
+    EXPECT_EQ("0,1,2,3,4,5,6,", testing::internal::GetCapturedStdout()) << threads;
+    EXPECT_EQ((std::vector<size_t>{0, 1, 2, 3, 4, 5, 6}), finished) << threads;
+  }
 }
 
 TEST(JobCountTest, ParsesWholeNumbersFrom1To1024) {

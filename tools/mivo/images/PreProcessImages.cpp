@@ -1,5 +1,7 @@
 #include "images/PreProcessImages.h"
 
+#include <vector>
+
 #include "cli/Bundle.h"
 #include "common/JobCount.h"
 #include "common/OrderedRun.h"
@@ -17,9 +19,10 @@ status_t preProcessImages(const Bundle* bundle, const sp<MivoAssets>& assets,
   std::vector<bool> failed(files.size(), false);
   runOrdered(
       files.size(), jobCount(),
+      [&](size_t i) { failed[i] = preProcessImage(bundle, assets, files[i], nullptr) != NO_ERROR; },
       [&](size_t i) {
-        failed[i] = preProcessImage(bundle, assets, files[i], nullptr) != NO_ERROR;
-      },
-      [&](size_t i) { hasErrors = hasErrors || failed[i]; });
+        hasErrors = hasErrors || failed[i];
+        return true;
+      });
   return hasErrors ? UNKNOWN_ERROR : NO_ERROR;
 }
