@@ -17,9 +17,11 @@ void DeferredOutput::replay() {
   mErrors.clear();
 }
 
-DeferredOutputScope::DeferredOutputScope(DeferredOutput* output) { tCurrent = output; }
+DeferredOutputScope::DeferredOutputScope(DeferredOutput* output) : mOuter(tCurrent) {
+  tCurrent = output;
+}
 
-DeferredOutputScope::~DeferredOutputScope() { tCurrent = nullptr; }
+DeferredOutputScope::~DeferredOutputScope() { tCurrent = mOuter; }
 
 void vreportf(FILE* stream, const char* format, va_list args) {
   if (tCurrent == nullptr) {

@@ -40,14 +40,17 @@ class DeferredOutput {
   std::vector<ErrorPos> mErrors;
 };
 
-// Sends the reports of the current thread into `output` until destroyed.
-// Scopes do not nest.
+// Sends the reports of the current thread into `output` until destroyed;
+// an inner scope takes them over from an outer one until it ends.
 class DeferredOutputScope {
  public:
   explicit DeferredOutputScope(DeferredOutput* output);
   ~DeferredOutputScope();
   DeferredOutputScope(const DeferredOutputScope&) = delete;
   DeferredOutputScope& operator=(const DeferredOutputScope&) = delete;
+
+ private:
+  DeferredOutput* mOuter;
 };
 
 // printf to `stream`, or into the current thread's DeferredOutput.

@@ -177,14 +177,20 @@ status_t preProcessImageToCache(const Bundle* bundle, const String8& source, con
   return NO_ERROR;
 }
 
+bool xmlImageResourceName(const sp<MivoFile>& file, String16* resourceName) {
+  const String8 leaf = file->getSourceFile().getPathLeaf();
+  if (leaf.getPathExtension() != ".xml") return false;
+  // The resource name is the leaf up to its first '.', as for every file.
+  const ssize_t dot = leaf.find(".");
+  *resourceName = String16(leaf.string(), dot >= 0 ? static_cast<size_t>(dot) : leaf.size());
+  return true;
+}
+
 status_t postProcessImage(const Bundle* bundle, const sp<MivoAssets>& assets, ResourceTable* table,
                           const sp<MivoFile>& file) {
   // XML files among the images (state lists, shapes, ...) are compiled like
   // any XML resource; every other image is done.
-  const String8 leaf = file->getSourceFile().getPathLeaf();
-  if (leaf.getPathExtension() != ".xml") return NO_ERROR;
-  // The resource name is the leaf up to its first '.', as for every file.
-  const ssize_t dot = leaf.find(".");
-  const String16 resourceName(leaf.string(), dot >= 0 ? static_cast<size_t>(dot) : leaf.size());
+  String16 resourceName;
+  if (!xmlImageResourceName(file, &resourceName)) return NO_ERROR;
   return compileXmlFile(bundle, assets, resourceName, file, table, xmlCompileFlags(bundle));
 }
