@@ -287,12 +287,35 @@ std::map<std::string, std::pair<uint16_t, uint16_t>> entryTimes(const std::strin
   return times;
 }
 
+// A directory on another file system than the test's temporary ones where
+// the machine has one: a memory file system lists names newest first, a
+// disk file system in an order of its own, so the same files come in
+// another order.
+class OtherFileSystemDir {
+ public:
+  OtherFileSystemDir() {
+    std::string templ = (access("/dev/shm", W_OK) == 0 ? std::string("/dev/shm")
+                                                       : fs::temp_directory_path().string()) +
+                        "/mivo-repro-XXXXXX";
+    if (mkdtemp(templ.data()) != nullptr) mPath = templ;
+  }
+  ~OtherFileSystemDir() {
+    std::error_code ec;
+    if (!mPath.empty()) fs::remove_all(mPath, ec);
+  }
+  std::string file(const std::string& name) const { return mPath + "/" + name; }
+
+ private:
+  std::string mPath;
+};
+
 class PackageReproducibleTest : public ::testing::Test {
  protected:
   void SetUp() override {
     if (mivo_test::frameworkPackage().empty()) GTEST_SKIP() << "no framework package";
   }
   mivo_test::TempDir dir;
+  OtherFileSystemDir other;
 };
 
 // Two copies of each app, written in opposite orders with other file times,
@@ -302,7 +325,7 @@ TEST_F(PackageReproducibleTest, SameInputsGiveTheSameBytes) {
   for (const auto& [name, files] :
        {std::pair{"example", exampleApp()}, std::pair{"generated", generatedApp()}}) {
     const std::string a = dir.file(std::string(name) + "/a");
-    const std::string b = dir.file(std::string(name) + "/elsewhere/deeper/b");
+    const std::string b = other.file(std::string(name) + "/elsewhere/deeper/b");
     writeTree(a, files, false, 1000000000);
     writeTree(b, files, true, 1600000000);
     const Build first = build(a, {"TZ=UTC"});
