@@ -68,6 +68,7 @@ status_t PendingFile::create(const std::string& destination, const struct stat* 
   mCleanupSlot = tempfile_cleanup::registerPath(tempPath.c_str());
   mTempPath = tempPath;
   mDestination = destination;
+  mReplaces = replaced != nullptr;
 
   if (replaced != nullptr) {
     // The owner first: changing it may clear the set-id bits again. Only a
@@ -93,7 +94,7 @@ status_t PendingFile::create(const std::string& destination, const struct stat* 
 
 status_t PendingFile::commit(FILE** committed) {
   if (mFp == nullptr) return INVALID_OPERATION;
-  if (fflush(mFp) != 0 || fsync(fileno(mFp)) != 0 ||
+  if (fflush(mFp) != 0 || (mReplaces && fsync(fileno(mFp)) != 0) ||
       rename(mTempPath.c_str(), mDestination.c_str()) != 0) {
     int err = errno;
     discard();
@@ -101,7 +102,7 @@ status_t PendingFile::commit(FILE** committed) {
   }
   tempfile_cleanup::unregisterPath(mCleanupSlot);
   mCleanupSlot = -1;
-  syncDirectoryOf(mDestination);
+  if (mReplaces) syncDirectoryOf(mDestination);
   *committed = mFp;
   mFp = nullptr;
   mTempPath.clear();

@@ -1,8 +1,12 @@
 // A file that takes the place of another only once it is complete: it is
 // written under a temporary name in the destination's directory, then
-// flushed, synced and renamed over the destination in one step. Whoever
-// looks at the destination (or a crash at any moment) sees either the old
-// file or the whole new one, never a part.
+// flushed and renamed over the destination in one step. Whoever looks at
+// the destination (or a crash at any moment) sees either the old file or
+// the whole new one, never a part. A file that replaces another is synced
+// before the rename, and the directory after it, so that even a power loss
+// leaves one of the two; a file with nothing to replace is not synced,
+// which costs a build nothing (a new file lost to a power loss is simply
+// not there).
 //
 // The temporary file gets the destination's permission bits (and, where the
 // process may, its owner); a file with nothing to replace gets the mode a
@@ -36,10 +40,10 @@ class PendingFile {
   FILE* stream() const { return mFp; }
   const std::string& tempPath() const { return mTempPath; }
 
-  // Flushes and syncs the file, renames it over the destination and syncs
-  // the directory. On success the stream, which now reads the destination,
-  // passes to the caller through `committed`. On failure the temporary file
-  // is removed and the destination is as it was.
+  // Flushes the file (and syncs it when it replaces one), renames it over
+  // the destination and syncs the directory. On success the stream, which now reads the
+  // destination, passes to the caller through `committed`. On failure the temporary file is removed
+  // and the destination is as it was.
   quorvex::status_t commit(FILE** committed);
 
   // Closes and removes the temporary file, if any.
@@ -50,4 +54,5 @@ class PendingFile {
   std::string mTempPath;
   std::string mDestination;
   int mCleanupSlot = -1;
+  bool mReplaces = false;
 };

@@ -432,8 +432,12 @@ status_t ZipFile::open(const char* zipFileName, int flags) {
 
 status_t ZipFile::beginRewrite() {
   if (mPending.active()) return NO_ERROR;
+  // What is replaced: the archive, or whatever a truncating open starts
+  // anew over.
   struct stat replaced;
-  bool haveOld = mZipFp != nullptr && fstat(fileno(mZipFp), &replaced) == 0;
+  bool haveOld = mZipFp != nullptr
+                     ? fstat(fileno(mZipFp), &replaced) == 0
+                     : stat(mPath.c_str(), &replaced) == 0 && S_ISREG(replaced.st_mode);
   status_t result = mPending.create(mPath, haveOld ? &replaced : nullptr);
   if (result != NO_ERROR) {
     ALOGD("unable to create a file beside %s\n", mPath.c_str());

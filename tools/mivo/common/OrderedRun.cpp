@@ -56,7 +56,8 @@ bool runOrdered(size_t count, size_t threads, const std::function<void(size_t)>&
       }
       guard.lock();
       units[i].done = true;
-      unitDone.notify_all();
+      // Only the caller waits for a unit, and only for the next one.
+      if (i == nextToFinish) unitDone.notify_one();
     }
   };
 
@@ -84,8 +85,19 @@ bool runOrdered(size_t count, size_t threads, const std::function<void(size_t)>&
       nextToFinish = i + 1;
       stopped = !finishedAll;
     }
-    unitFinished.notify_all();
+    // One more unit may start now; when stopping, every worker ends.
+    if (!finishedAll) {
+      unitFinished.notify_all();
+    } else {
+      unitFinished.notify_one();
+    }
   }
+  // Workers still waiting for room end now.
+  {
+    std::lock_guard<std::mutex> guard(lock);
+    stopped = true;
+  }
+  unitFinished.notify_all();
   for (std::thread& t : pool) t.join();
   return finishedAll;
 }

@@ -8,6 +8,9 @@
 #include <vector>
 
 #include "cli/Bundle.h"
+#include "common/DeferredOutput.h"
+#include "common/JobCount.h"
+#include "common/OrderedRun.h"
 #include "compile/ManifestAdjust.h"
 #include "compile/ManifestValidation.h"
 #include "compile/PlatformBuildVersion.h"
@@ -174,23 +177,66 @@ bool registerImages(Bundle* bundle, const sp<MivoAssets>& assets, ResourceTable*
   return registerFiles(bundle, assets, table, sets, type);
 }
 
-// The values files of the main tree, then of each overlay.
+// One values file, read ahead of its turn.
+struct ValuesUnit {
+  sp<MivoFile> file;
+  ResTable_config params;
+  bool overlay = false;
+  std::unique_ptr<ResXMLTree> block;
+  status_t readResult = NO_ERROR;
+  // What was reported before the unit's turn (listing its directory), then
+  // what reading it reported.
+  DeferredOutput reports;
+};
+
+// The values files of the main tree, then of each overlay, compiled in
+// that order. Reading a file (parsing its XML) touches nothing but the file
+// and runs on MIVO_JOBS threads ahead of the compiling, which builds the
+// table and runs here; everything is reported in the serial order.
 bool compileValues(Bundle* bundle, const sp<MivoAssets>& assets, ResourceTable* table) {
   bool ok = true;
+  std::vector<ValuesUnit> units;
+  DeferredOutput pending;  // reports waiting for the next unit (or the end)
   for (sp<MivoAssets> current = assets; current != nullptr; current = current->getOverlay()) {
     ResourceTypeMap* map = current->getResources();
     const sp<ResourceTypeSet> values = map != nullptr ? typeSet(map, "values") : nullptr;
     if (values == nullptr) continue;
     ResourceDirIterator it(values, String8("values"));
     ssize_t res;
-    while ((res = it.next()) == NO_ERROR) {
-      if (compileResourceFile(bundle, assets, it.getFile(), it.getParams(), current != assets,
-                              table) != NO_ERROR) {
-        ok = false;
+    while (true) {
+      {
+        DeferredOutputScope scope(&pending);
+        res = it.next();
       }
+      if (res != NO_ERROR) break;
+      ValuesUnit& unit = units.emplace_back();
+      unit.file = it.getFile();
+      unit.params = it.getParams();
+      unit.overlay = current != assets;
+      std::swap(unit.reports, pending);
     }
     if (res < 0) ok = false;
   }
+
+  runOrdered(
+      units.size(), jobCount(),
+      [&](size_t i) {
+        DeferredOutputScope scope(&units[i].reports);
+        units[i].block = std::make_unique<ResXMLTree>();
+        units[i].readResult = readResourceFile(units[i].file, units[i].block.get());
+      },
+      [&](size_t i) {
+        ValuesUnit& unit = units[i];
+        unit.reports.replay();
+        if (unit.readResult != NO_ERROR ||
+            compileResourceFile(bundle, assets, unit.file, *unit.block, unit.params, unit.overlay,
+                                table) != NO_ERROR) {
+          ok = false;
+        }
+        unit.block.reset();
+        return true;
+      });
+  pending.replay();
   return ok;
 }
 
