@@ -320,10 +320,16 @@ void ZipFile::deflateAhead(const char* fileName, const void* data, size_t size, 
   *out = Deflated();
   UniqueFile inputFp;
   if (fileName != nullptr) {
+    // The add reports what is wrong with the file, and deflates what is too
+    // large to wait in memory as it goes.
     inputFp.reset(fopen(fileName, "rb"));
-    // The add reports what is wrong with the file.
-    if (!inputFp) return;
+    struct stat st;
+    if (!inputFp || fstat(fileno(inputFp.get()), &st) != 0 || !S_ISREG(st.st_mode) ||
+        st.st_size > kMaxDeflateAheadFileSize) {
+      return;
+    }
   }
+  out->ready = true;
   if (compressFpToFp(tDeflater.stream, tDeflater.ready, DeflateSink{nullptr, &out->bytes},
                      inputFp.get(), data, size, &out->crc32) != NO_ERROR) {
     ALOGD("compression failed, storing\n");
@@ -716,7 +722,7 @@ status_t ZipFile::deflateOrStore(FILE* inputFp, const void* data, size_t size, o
                                  uint64_t* pUncompressedLen, int* pMethod) {
   FILE* out = mPending.stream();
   bool store = compressionMethod != ZipEntry::kCompressDeflated;
-  if (ahead != nullptr && !store) {
+  if (ahead != nullptr && ahead->ready && !store) {
     // Deflated already, by the rule below.
     store = ahead->stored;
     if (!store) {

@@ -94,14 +94,19 @@ class ZipFile {
   // An entry's data deflated ahead of its add, on any thread, so that many
   // entries can be deflated at once and still be added in order.
   struct Deflated {
+    bool ready = false;  // decided ahead; else the add deflates as usual
     bool stored = true;  // deflating failed or saved less than a tenth: store
     std::vector<uint8_t> bytes;
     uint32_t crc32 = 0;
     uint64_t uncompressedLen = 0;
   };
+  // Files larger than this are left to their add, which deflates them as it
+  // writes them instead of holding them in memory.
+  static constexpr off_t kMaxDeflateAheadFileSize = 8 << 20;
   // Deflates the file `fileName`, or `size` bytes of `data` when it is null,
   // and decides between deflated and stored exactly as an add with method
-  // deflated does. Touches no archive.
+  // deflated does. Touches no archive. A file that cannot be read as a
+  // regular file, or is too large, is left to the add (not ready).
   static void deflateAhead(const char* fileName, const void* data, size_t size, Deflated* out);
   // The adds with method deflated, given what deflateAhead() made of the
   // same input. The entry is the same, byte for byte, as add() makes.

@@ -65,6 +65,22 @@ std::vector<std::string> namesOf(const ZipFile& zip) {
   return names;
 }
 
+// The exit code of `body` run in a child process that may write no file
+// past `limit` bytes (writes beyond fail instead of killing the child).
+int exitCodeUnderFileSizeLimit(rlim_t limit, const std::function<int()>& body) {
+  pid_t pid = fork();
+  if (pid < 0) return -1;
+  if (pid == 0) {
+    signal(SIGXFSZ, SIG_IGN);
+    struct rlimit rl = {limit, limit};
+    setrlimit(RLIMIT_FSIZE, &rl);
+    _exit(body());
+  }
+  int status = 0;
+  if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
+  return WEXITSTATUS(status);
+}
+
 // The names in a directory, sorted.
 std::vector<std::string> filesIn(const std::string& dir) {
   std::vector<std::string> names;
@@ -694,13 +710,21 @@ TEST_F(ZipFileTest, DeflatingAheadGivesTheSameArchive) {
     EXPECT_EQ(i == 0 || i == 2 || i == 5, fromMemory[i].stored) << i;
     EXPECT_EQ(fromMemory[i].stored, fromFiles[i].stored) << i;
   }
-  // A file that cannot be read is left to the add to report.
+  // A file that cannot be read is left to the add to report, and one too
+  // large to hold in memory to the add to deflate.
   ZipFile::Deflated missing;
   ZipFile::deflateAhead(path("missing").c_str(), nullptr, 0, &missing);
-  EXPECT_TRUE(missing.stored);
+  EXPECT_FALSE(missing.ready);
+  writeFile(path("large"), std::string(ZipFile::kMaxDeflateAheadFileSize + 1, 'L'));
+  ZipFile::Deflated large;
+  ZipFile::deflateAhead(path("large").c_str(), nullptr, 0, &large);
+  EXPECT_FALSE(large.ready);
   ZipFile zip;
   ASSERT_EQ(NO_ERROR, zip.open(path("ahead.zip").c_str(), ZipFile::kOpenReadWrite));
   EXPECT_EQ(NAME_NOT_FOUND, zip.addDeflated(path("missing").c_str(), "x", missing));
+  ZipEntry* entry = nullptr;
+  ASSERT_EQ(NO_ERROR, zip.addDeflated(path("large").c_str(), "large", large, &entry));
+  EXPECT_EQ(ZipEntry::kCompressDeflated, entry->getCompressionMethod());
 }
 
 // `stub` in front of an archive made by makeZip, with every offset moved.
@@ -787,22 +811,13 @@ TEST_F(ZipFileTest, ArchiveStaysAsItWasWithoutASuccessfulFlush) {
   EXPECT_EQ((std::vector<std::string>{"k.zip"}), filesIn(dir.path()));
 
   // Under a file size limit the directory no longer fits after the new entry.
-  pid_t pid = fork();
-  ASSERT_GE(pid, 0);
-  if (pid == 0) {
-    signal(SIGXFSZ, SIG_IGN);
-    struct rlimit limit = {4096, 4096};
-    setrlimit(RLIMIT_FSIZE, &limit);
-    ZipFile zip;
-    if (zip.open(path("k.zip").c_str(), ZipFile::kOpenReadWrite) != NO_ERROR) _exit(10);
-    std::string data(4096 - original.size() - 40, 'd');
-    if (zip.add(data.data(), data.size(), "d", 0) != NO_ERROR) _exit(11);
-    _exit(zip.flush() != NO_ERROR ? 0 : 12);
-  }
-  int status = 0;
-  ASSERT_EQ(pid, waitpid(pid, &status, 0));
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(0, WEXITSTATUS(status));
+  EXPECT_EQ(0, exitCodeUnderFileSizeLimit(4096, [&] {
+              ZipFile zip;
+              if (zip.open(path("k.zip").c_str(), ZipFile::kOpenReadWrite) != NO_ERROR) return 10;
+              std::string data(4096 - original.size() - 40, 'd');
+              if (zip.add(data.data(), data.size(), "d", 0) != NO_ERROR) return 11;
+              return zip.flush() != NO_ERROR ? 0 : 12;
+            }));
   EXPECT_EQ(original, readFile(path("k.zip")));
   EXPECT_EQ((std::vector<std::string>{"k.zip"}), filesIn(dir.path()));
 }
@@ -849,27 +864,14 @@ TEST_F(ZipFileTest, ReplacementKeepsModeAndLinks) {
 // failed flush, not a success.
 TEST_F(ZipFileTest, FlushReportsWriteFailures) {
   const std::string file = path("limit.zip");
-  pid_t pid = fork();
-  ASSERT_GE(pid, 0);
-  if (pid == 0) {
-    signal(SIGXFSZ, SIG_IGN);
-    struct rlimit limit = {4096, 4096};
-    setrlimit(RLIMIT_FSIZE, &limit);
-    int code = 0;
-    {
-      ZipFile zip;
-      if (zip.open(file.c_str(), 6) != NO_ERROR) _exit(10);
-      // 31 + 4030 bytes of entry fit; the 69 bytes of directory do not.
-      std::string data(4030, 'd');
-      if (zip.add(data.data(), data.size(), "d", 0) != NO_ERROR) _exit(11);
-      code = zip.flush() != NO_ERROR ? 0 : 12;
-    }
-    _exit(code);
-  }
-  int status = 0;
-  ASSERT_EQ(pid, waitpid(pid, &status, 0));
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(0, WEXITSTATUS(status));
+  EXPECT_EQ(0, exitCodeUnderFileSizeLimit(4096, [&] {
+              ZipFile zip;
+              if (zip.open(file.c_str(), 6) != NO_ERROR) return 10;
+              // 31 + 4030 bytes of entry fit; the 69 bytes of directory do not.
+              std::string data(4030, 'd');
+              if (zip.add(data.data(), data.size(), "d", 0) != NO_ERROR) return 11;
+              return zip.flush() != NO_ERROR ? 0 : 12;
+            }));
   // Nothing is left behind: no archive, no replacement.
   EXPECT_EQ(std::vector<std::string>{}, filesIn(dir.path()));
 }

@@ -1,7 +1,6 @@
 #include "output/PackageWriter.h"
 
 #include <strings.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -31,11 +30,6 @@ const char* const kNoCompressExt[] = {
 };
 
 const char kExcludeSuffix[] = ".EXCLUDE";
-
-// Files read from disk are deflated ahead of their add only up to this
-// size, which bounds the memory the entries waiting for their turn take;
-// larger ones are deflated while they are added.
-constexpr off_t kMaxDeflateAheadFileSize = 8 << 20;
 
 const char* plural(ssize_t count) { return count == 1 ? "" : "s"; }
 
@@ -144,11 +138,7 @@ void deflateAheadOf(Bundle* bundle, const OutputEntry& entry, ZipFile::Deflated*
   }
   if (file->hasData()) {
     ZipFile::deflateAhead(nullptr, file->getData(), file->getSize(), out);
-    return;
-  }
-  struct stat st;
-  if (stat(file->getSourceFile().string(), &st) == 0 && S_ISREG(st.st_mode) &&
-      st.st_size <= kMaxDeflateAheadFileSize) {
+  } else {
     ZipFile::deflateAhead(file->getSourceFile().string(), nullptr, 0, out);
   }
 }
@@ -302,8 +292,7 @@ bool processFile(Bundle* bundle, ZipFile* zip, String8 storageName, const sp<con
   status_t result;
   const int method =
       fromGzip ? ZipEntry::kCompressDeflated : addMethodOf(bundle, storageName, *file);
-  // Deflated ahead only when there was something to deflate.
-  if (ahead != nullptr && ahead->stored) ahead = nullptr;
+  // Deflated ahead only when the add deflates.
   if (method != ZipEntry::kCompressDeflated) ahead = nullptr;
   if (fromGzip) {
     result = zip->addGzip(file->getSourceFile().string(), storageName.string(), &entry);
