@@ -280,6 +280,42 @@ TEST_F(ArchiveCommandsTest, AddStopsAtTheFirstFailure) {
   expectSound(file("s.zip"));
 }
 
+// Files are deflated on several threads: the archive, the progress lines
+// and the failure are those of one thread, whatever MIVO_JOBS says.
+TEST_F(ArchiveCommandsTest, AddIsTheSameOnEveryThreadCount) {
+  std::vector<std::string> args = {"add", "j.zip"};
+  for (int i = 0; i < 60; i++) {
+    const std::string name = "f" + std::to_string(i) + (i % 9 == 4 ? ".png" : ".txt");
+    std::string text;
+    for (int w = 0; w < 40 + i * 13; w++) text += "word" + std::to_string((w * i) % 17) + " ";
+    write(name, text);
+    args.push_back(name);
+  }
+  args.insert(args.begin() + 40, "missing");  // stops the add there
+  std::string archive, out, err;
+  for (const char* jobs : {"1", "4", "32"}) {
+    unlink(file("j.zip").c_str());
+    RunResult r = runMivoIn(args, {"TZ=UTC", std::string("MIVO_JOBS=") + jobs});
+    EXPECT_EQ(1, r.status) << jobs;
+    if (archive.empty()) {
+      archive = readFile(file("j.zip"));
+      out = r.out;
+      err = r.err;
+      EXPECT_EQ("Unable to add 'missing' to 'j.zip': file not found\n", err);
+      EXPECT_NE(std::string::npos, out.find(" 'f37.txt'...\n 'missing'...\n")) << out;
+      expectSound(file("j.zip"));
+    } else {
+      EXPECT_TRUE(archive == readFile(file("j.zip"))) << jobs;
+      EXPECT_EQ(out, r.out) << jobs;
+      EXPECT_EQ(err, r.err) << jobs;
+    }
+  }
+  RunResult bad = runMivoIn({"add", "k.zip", "f1.txt"}, {"MIVO_JOBS=lots"});
+  EXPECT_EQ(1, bad.status);
+  EXPECT_EQ("ERROR: MIVO_JOBS 'lots' is not a whole number of threads from 1 to 1024\n", bad.err);
+  EXPECT_FALSE(exists(file("k.zip")));
+}
+
 TEST_F(ArchiveCommandsTest, RemovePresentMissingAndMixed) {
   write("a", std::string(2000, 'a'));
   write("b", std::string(50, 'b'));

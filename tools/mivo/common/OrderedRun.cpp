@@ -1,6 +1,7 @@
 #include "common/OrderedRun.h"
 
 #include <condition_variable>
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <system_error>
@@ -12,7 +13,7 @@
 namespace {
 
 // Units a worker may start ahead of the next one to finish, per thread.
-constexpr size_t kLookAheadPerThread = 4;
+constexpr size_t kLookAheadPerThread = 2;
 
 struct Unit {
   DeferredOutput output;
@@ -100,4 +101,112 @@ bool runOrdered(size_t count, size_t threads, const std::function<void(size_t)>&
   unitFinished.notify_all();
   for (std::thread& t : pool) t.join();
   return finishedAll;
+}
+
+void runPipeline(size_t count, size_t threads, const std::function<void(size_t)>& before,
+                 const std::function<void(size_t)>& middle,
+                 const std::function<void(size_t)>& after,
+                 const std::function<void(size_t)>& done) {
+  if (threads > count) threads = count;
+  auto serially = [&] {
+    for (size_t i = 0; i < count; i++) {
+      before(i);
+      middle(i);
+      after(i);
+      done(i);
+    }
+  };
+  if (threads <= 1) return serially();
+
+  enum Stage { kNew, kBeforeDone, kMiddleDone, kAfterDone };
+  struct PipelineUnit {
+    DeferredOutput output;
+    Stage stage = kNew;
+  };
+  std::vector<PipelineUnit> units(count);
+  const size_t lookAhead = threads * kLookAheadPerThread;
+  std::mutex lock;
+  std::condition_variable workAvailable;  // for the workers
+  std::condition_variable unitReady;      // for the caller
+  size_t nextBefore = 0;                  // the next unit a worker prepares
+  size_t nextMiddle = 0;                  // the next unit for the caller's middle step
+  size_t nextDone = 0;                    // the next unit for the caller's done step
+  std::deque<size_t> afterQueue;          // units whose middle step is done
+  bool stopped = false;
+
+  auto worker = [&]() {
+    std::unique_lock<std::mutex> guard(lock);
+    while (true) {
+      workAvailable.wait(guard, [&] {
+        return stopped || !afterQueue.empty() ||
+               (nextBefore < count && nextBefore < nextDone + lookAhead);
+      });
+      if (stopped) return;
+      size_t i;
+      Stage reached;
+      // Later steps first: they free what earlier ones made.
+      if (!afterQueue.empty()) {
+        i = afterQueue.front();
+        afterQueue.pop_front();
+        guard.unlock();
+        DeferredOutputScope scope(&units[i].output);
+        after(i);
+        reached = kAfterDone;
+      } else {
+        i = nextBefore++;
+        guard.unlock();
+        DeferredOutputScope scope(&units[i].output);
+        before(i);
+        reached = kBeforeDone;
+      }
+      guard.lock();
+      units[i].stage = reached;
+      if (i == nextMiddle || i == nextDone) unitReady.notify_one();
+    }
+  };
+
+  std::vector<std::thread> pool;
+  pool.reserve(threads);
+  for (size_t t = 0; t < threads; t++) {
+    try {
+      pool.emplace_back(worker);
+    } catch (const std::system_error&) {
+      break;
+    }
+  }
+  if (pool.empty()) return serially();
+
+  std::unique_lock<std::mutex> guard(lock);
+  while (nextDone < count) {
+    unitReady.wait(guard, [&] {
+      return units[nextDone].stage == kAfterDone ||
+             (nextMiddle < count && units[nextMiddle].stage == kBeforeDone);
+    });
+    if (units[nextDone].stage == kAfterDone) {
+      const size_t i = nextDone;
+      guard.unlock();
+      units[i].output.replay();
+      done(i);
+      guard.lock();
+      nextDone++;
+    } else {
+      const size_t i = nextMiddle;
+      guard.unlock();
+      {
+        DeferredOutputScope scope(&units[i].output);
+        middle(i);
+      }
+      guard.lock();
+      units[i].stage = kMiddleDone;
+      afterQueue.push_back(i);
+      nextMiddle++;
+    }
+    // Either step made one more piece of work: an after step, or room for
+    // one more unit to start.
+    workAvailable.notify_one();
+  }
+  stopped = true;
+  guard.unlock();
+  workAvailable.notify_all();
+  for (std::thread& t : pool) t.join();
 }

@@ -24,3 +24,21 @@
 // Returns false when a finish stopped the run.
 bool runOrdered(size_t count, size_t threads, const std::function<void(size_t)>& work,
                 const std::function<bool(size_t)>& finish = nullptr);
+
+// The same for work with a step in the middle that must run in order on the
+// calling thread (for example one that builds shared tables), between two
+// that may run anywhere:
+//
+//   before(i)  on any thread, ahead of its turn;
+//   middle(i)  on the calling thread, in unit order, once before(i) is done;
+//   after(i)   on any thread, once middle(i) is done (while middle runs for
+//              later units);
+//   done(i)    on the calling thread, in unit order, once after(i) is done.
+//
+// Everything the three steps of a unit report is printed right before its
+// done(i), so the output is that of the serial loop, which is what runs
+// with one thread: before(0), middle(0), after(0), done(0), before(1), ...
+// A few units per thread are in flight at most.
+void runPipeline(size_t count, size_t threads, const std::function<void(size_t)>& before,
+                 const std::function<void(size_t)>& middle,
+                 const std::function<void(size_t)>& after, const std::function<void(size_t)>& done);

@@ -76,7 +76,7 @@ TEST(OrderedRunTest, EveryThreadCountGivesTheSerialResult) {
     EXPECT_EQ(serial.err, parallel.err) << threads;
     EXPECT_EQ(serial.finishOrder, parallel.finishOrder) << threads;
     // Workers stay within a few units per thread of the next to finish.
-    EXPECT_LE(parallel.mostAhead, std::min<size_t>(threads, 40) * 4 + 1) << threads;
+    EXPECT_LE(parallel.mostAhead, std::min<size_t>(threads, 40) * 2 + 1) << threads;
   }
   // The errors went to the process-wide list in unit order.
   testing::internal::CaptureStderr();
@@ -106,6 +106,70 @@ TEST(OrderedRunTest, AFailedFinishStopsTheRun) {
         }));
     EXPECT_EQ("0,1,2,3,4,5,6,", testing::internal::GetCapturedStdout()) << threads;
     EXPECT_EQ((std::vector<size_t>{0, 1, 2, 3, 4, 5, 6}), finished) << threads;
+  }
+}
+
+// The pipeline's middle and done steps see the units in order on the
+// calling thread, each unit's steps run in order, everything each reports
+// comes out in the serial order, and only a few units are in flight.
+TEST(OrderedRunTest, PipelineKeepsTheSerialOrder) {
+  auto runWith = [](size_t threads, std::vector<std::string>* log, size_t* mostInFlight) {
+    const std::thread::id caller = std::this_thread::get_id();
+    std::mutex lock;
+    std::vector<int> stage(60, 0);
+    size_t inFlight = 0;
+    testing::internal::CaptureStdout();
+    runPipeline(
+        60, threads,
+        [&](size_t i) {
+          {
+            std::lock_guard<std::mutex> guard(lock);
+            EXPECT_EQ(0, stage[i]++);
+            *mostInFlight = std::max(*mostInFlight, ++inFlight);
+          }
+          std::this_thread::sleep_for(std::chrono::microseconds((60 - i) * 30));
+          reportf(stdout, "before %zu\n", i);
+        },
+        [&](size_t i) {
+          EXPECT_EQ(caller, std::this_thread::get_id());
+          std::lock_guard<std::mutex> guard(lock);
+          EXPECT_EQ(1, stage[i]++);
+          log->push_back("middle " + std::to_string(i));
+          reportf(stdout, "middle %zu\n", i);
+        },
+        [&](size_t i) {
+          std::this_thread::sleep_for(std::chrono::microseconds((i % 7) * 40));
+          std::lock_guard<std::mutex> guard(lock);
+          EXPECT_EQ(2, stage[i]++);
+          reportf(stdout, "after %zu\n", i);
+        },
+        [&](size_t i) {
+          EXPECT_EQ(caller, std::this_thread::get_id());
+          std::lock_guard<std::mutex> guard(lock);
+          EXPECT_EQ(3, stage[i]++);
+          --inFlight;
+          log->push_back("done " + std::to_string(i));
+          reportf(stdout, "done %zu\n", i);
+        });
+    return testing::internal::GetCapturedStdout();
+  };
+  std::vector<std::string> serialLog;
+  size_t serialInFlight = 0;
+  const std::string serial = runWith(1, &serialLog, &serialInFlight);
+  EXPECT_EQ(0u, serial.find("before 0\nmiddle 0\nafter 0\ndone 0\nbefore 1\n")) << serial;
+  EXPECT_EQ(1u, serialInFlight);
+  for (size_t threads : {2, 6, 64}) {
+    std::vector<std::string> log;
+    size_t inFlight = 0;
+    EXPECT_EQ(serial, runWith(threads, &log, &inFlight)) << threads;
+    // Middle steps in order, done steps in order.
+    std::vector<std::string> middles, dones;
+    for (const std::string& l : log) (l[0] == 'm' ? middles : dones).push_back(l);
+    for (size_t i = 0; i < 60; i++) {
+      EXPECT_EQ("middle " + std::to_string(i), middles[i]);
+      EXPECT_EQ("done " + std::to_string(i), dones[i]);
+    }
+    EXPECT_LE(inFlight, std::min<size_t>(threads, 60) * 2 + 1) << threads;
   }
 }
 

@@ -118,37 +118,28 @@ void compileXmlBatch(const Bundle* bundle, const sp<MivoAssets>& assets, Resourc
     return;
   }
 
-  // Every unit's reports, from all three steps, wait here to be printed in
-  // unit order at the end.
-  std::vector<DeferredOutput> reports(units.size());
+  // Parsing and flattening on every thread; the steps that use the table
+  // on this one, in unit order, as the serial loop calls them. Each tree
+  // belongs to one unit and lives from its parsing to its flattening.
   std::vector<sp<XMLNode>> trees(units.size());
-  // Parsing on every thread; the steps that use the table on this one, in
-  // unit order, as the serial loop calls them.
-  runOrdered(
+  runPipeline(
       units.size(), threads,
       [&](size_t i) {
-        DeferredOutputScope scope(&reports[i]);
         trees[i] = units[i].root != nullptr ? units[i].root : XMLNode::parse(units[i].target);
       },
       [&](size_t i) {
-        DeferredOutputScope scope(&reports[i]);
         XmlCompileUnit& u = units[i];
         u.result = trees[i] == nullptr ? UNKNOWN_ERROR
                                        : prepareXmlTree(bundle, assets, u.resourceName, &trees[i],
                                                         u.target, table, u.options);
-        return true;
+      },
+      [&](size_t i) {
+        if (units[i].result == NO_ERROR) {
+          units[i].result = flattenXmlTree(trees[i], units[i].target, units[i].options);
+        }
+        trees[i] = nullptr;
+      },
+      [&](size_t i) {
+        if (done) done(i);
       });
-  // Flattening on every thread: each tree and each target belongs to one
-  // unit.
-  runOrdered(units.size(), threads, [&](size_t i) {
-    DeferredOutputScope scope(&reports[i]);
-    if (units[i].result == NO_ERROR) {
-      units[i].result = flattenXmlTree(trees[i], units[i].target, units[i].options);
-    }
-    trees[i] = nullptr;
-  });
-  for (size_t i = 0; i < units.size(); i++) {
-    reports[i].replay();
-    if (done) done(i);
-  }
 }
