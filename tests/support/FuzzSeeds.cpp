@@ -193,6 +193,52 @@ std::vector<FuzzSeed> xmlSeeds() {
   XmlBuilder bare(true);
   bare.startElement("", "resources").text("text only").endElement("", "resources");
   seeds.emplace_back("no_namespace_utf8", bare.build());
+
+  // A values file whose strings carry inline markup, XLIFF and placeholders.
+  const char kXliff[] = "urn:oasis:names:tc:xliff:document:1.2";
+  XmlBuilder values;
+  values.startNamespace("xliff", kXliff)
+      .startElement("", "resources", {}, 1)
+      .startElement("", "string", {stringAttr("", "name", "styled")}, 2)
+      .text("Hello ", 2)
+      .startElement("", "b", {}, 2)
+      .text("big ", 2)
+      .startElement("", "a", {stringAttr("", "href", "http://x/")}, 2)
+      .text("\"world\"", 2)
+      .endElement("", "a", 2)
+      .endElement("", "b", 2)
+      .startElement(kXliff, "g", {stringAttr("", "id", "n")}, 3)
+      .text("%1$s", 3)
+      .endElement(kXliff, "g", 3)
+      .text(" {0} it\\'s\\u0041", 3)
+      .endElement("", "string", 3)
+      .startElement("", "string", {stringAttr("", "name", "ref")}, 4)
+      .text("@string/styled", 4)
+      .endElement("", "string", 4)
+      .endElement("", "resources", 5)
+      .endNamespace("xliff", kXliff, 5);
+  seeds.emplace_back("values_styled", values.build());
+  return seeds;
+}
+
+// Attribute value texts, each after the two option bytes that the value
+// parsing target reads first.
+std::vector<FuzzSeed> valueSeeds() {
+  const std::vector<std::pair<std::string, std::string>> texts = {
+      {"reference", std::string("\x00\x00", 2) + "@quorvex:string/ok"},
+      {"create_id", std::string("\x04\x00", 2) + "@+id/fresh"},
+      {"theme_attr", std::string("\x04\x00", 2) + "?quorvex:attr/label"},
+      {"color", std::string("\x00\x00", 2) + "#8f0a"},
+      {"bounded_int", std::string("\x00\x02", 2) + "11"},
+      {"dimension", std::string("\x00\x00", 2) + "-1.5dp"},
+      {"fraction", std::string("\x00\x00", 2) + "50%p"},
+      {"enum", std::string("\x00\x00", 2) + "vertical"},
+      {"flags", std::string("\x00\x01", 2) + "bold|italic"},
+      {"string", std::string("\x03\x03", 2) + " \"a  b\" it\\'s \\u0041\\n"},
+      {"message", std::string("\x01", 1) + "Hi {name}, %1$s <b>&amp;</b>\x01 more"},
+  };
+  std::vector<FuzzSeed> seeds;
+  for (const auto& [name, text] : texts) seeds.emplace_back(name, text);
   return seeds;
 }
 
@@ -385,8 +431,8 @@ std::vector<FuzzSeed> configSeeds() {
 }  // namespace
 
 const std::vector<std::string>& fuzzSeedKinds() {
-  static const std::vector<std::string> kinds = {"zip",   "pool",   "xml",
-                                                 "table", "config", "xmlsource"};
+  static const std::vector<std::string> kinds = {"zip",    "pool",  "xml",      "table",
+                                                 "config", "value", "xmlsource"};
   return kinds;
 }
 
@@ -396,6 +442,7 @@ std::vector<FuzzSeed> fuzzSeeds(const std::string& kind) {
   if (kind == "xml") return xmlSeeds();
   if (kind == "table") return tableSeeds();
   if (kind == "config") return configSeeds();
+  if (kind == "value") return valueSeeds();
   if (kind == "xmlsource") return xmlSourceSeeds();
   return {};
 }

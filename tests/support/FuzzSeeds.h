@@ -1,7 +1,7 @@
 // Starting inputs for the fuzz targets, made by the fixture builders: small,
 // valid archives, string pools, compiled XML documents, resource tables and
-// configuration records that reach deep into each reader, so that mutation
-// starts from well-formed files rather than from nothing.
+// configuration records that reach deep into each reader, and value texts,
+// so that mutation starts from well-formed input rather than from nothing.
 #pragma once
 
 #include <string>
@@ -14,7 +14,7 @@ namespace mivo_test {
 using FuzzSeed = std::pair<std::string, std::string>;
 
 // The kinds of input, each one directory of seeds: "zip", "pool", "xml",
-// "table", "config" and "xmlsource" (XML text).
+// "table", "config", "xmlsource" (XML text) and "value" (value text).
 const std::vector<std::string>& fuzzSeedKinds();
 
 // The seeds of one kind; empty for an unknown kind.

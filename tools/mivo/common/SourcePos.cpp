@@ -86,3 +86,5 @@ bool SourcePos::hasErrors() { return !errorList().empty(); }
 void SourcePos::printErrors(FILE* to) {
   for (const ErrorPos& e : errorList()) e.print(to);
 }
+
+void SourcePos::clearErrors() { errorList().clear(); }

@@ -3,9 +3,9 @@
 //
 //   SourcePos(file, line).error("Duplicate resource '%s'", name);
 //
-// Errors are collected in one process-wide list (never cleared) and printed
-// together by printErrors() when a command ends; warnings and notes are
-// printed to standard error at once. Each report reads
+// Errors are collected in one process-wide list (which commands never
+// clear) and printed together by printErrors() when a command ends; warnings
+// and notes are printed to standard error at once. Each report reads
 //   "<file>:<line>: <level>: <message>"
 // where an empty file leaves out "<file>:<line>: " and a negative line
 // leaves out "<line>:".
@@ -39,6 +39,9 @@ class SourcePos {
   static bool hasErrors();
   // Prints every collected error, in the order collected.
   static void printErrors(FILE* to);
+  // Forgets the collected errors. Commands never do; a fuzz target that
+  // compiles many inputs in one process does, so that the list stays small.
+  static void clearErrors();
 };
 
 // One report with its position.
