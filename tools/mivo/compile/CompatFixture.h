@@ -1,15 +1,11 @@
-// Fixtures for the compatibility tests and fuzz target: a platform package
-// with public attributes from several platform levels and one private one,
-// and identifier assignment for the attributes of a parsed tree.
+// A platform package for the compatibility tests and fuzz target: public
+// attributes from several platform levels and one private one.
 #pragma once
 
 #include <cstdint>
 #include <vector>
 
 #include "TableFixtureBuilder.h"
-#include "compile/ResourceTable.h"
-#include "compile/XMLNamespaces.h"
-#include "compile/XMLNode.h"
 #include "quorvexfw/ResTableFormat.h"
 
 namespace mivo_test {
@@ -50,29 +46,6 @@ inline TableSpec leveledPlatformSpec() {
   TableSpec spec;
   spec.packages.push_back(p);
   return spec;
-}
-
-// Gives every attribute in a resource namespace the identifier `table` knows
-// for it, as compiling does. False when an identifier was refused (one
-// element with two names for one attribute).
-inline bool assignIdsFromTable(const quorvex::sp<XMLNode>& root, const ResourceTable& table) {
-  bool ok = true;
-  std::vector<quorvex::sp<XMLNode>> pending{root};
-  while (!pending.empty()) {
-    quorvex::sp<XMLNode> node = pending.back();
-    pending.pop_back();
-    for (size_t i = 0; i < node->getAttributes().size(); ++i) {
-      const XMLNode::attribute_entry& attr = node->getAttributes()[i];
-      bool isPublic = true;
-      const quorvex::String16 package =
-          getNamespaceResourcePackage(table.getAssetsPackage(), attr.ns, &isPublic);
-      if (package.size() == 0) continue;
-      const uint32_t id = table.getResId(package, quorvex::String16("attr"), attr.name, isPublic);
-      if (id != 0 && node->setAttributeResID(i, id) != quorvex::NO_ERROR) ok = false;
-    }
-    for (const quorvex::sp<XMLNode>& child : node->getChildren()) pending.push_back(child);
-  }
-  return ok;
 }
 
 }  // namespace mivo_test

@@ -40,14 +40,15 @@ inline quorvex::sp<MivoFile> xmlResource(const TempDir& root, const std::string&
 }
 
 // Parses the file with white space stripped and gives every attribute in a
-// resource namespace its identifier from `table`, as compiling does.
-inline quorvex::sp<XMLNode> parseWithIds(const quorvex::sp<MivoFile>& file,
-                                         const ResourceTable& table) {
+// resource namespace its identifier from `env`'s table, as compiling does.
+inline quorvex::sp<XMLNode> parseWithIds(const quorvex::sp<MivoFile>& file, TableEnv& env) {
   quorvex::sp<XMLNode> root = XMLNode::parse(file);
-  EXPECT_NE(nullptr, root) << takeErrors();
+  EXPECT_NE(nullptr, root) << newCollectedErrors();
   if (root == nullptr) return nullptr;
   root->removeWhitespace(true);
-  EXPECT_TRUE(assignIdsFromTable(root, table));
+  env.assets->setPackage(quorvex::String8(env.table->getAssetsPackage()));
+  EXPECT_EQ(quorvex::NO_ERROR, root->assignResourceIds(env.assets, env.table.get()))
+      << newCollectedErrors();
   return root;
 }
 

@@ -203,7 +203,7 @@ TEST_F(CompatTest, NewerBagKeysMoveToVersionedCopies) {
                                      nullptr, &config));
       }
     }
-    ASSERT_EQ(NO_ERROR, t.assignResourceIds()) << takeErrors();
+    ASSERT_EQ(NO_ERROR, t.assignResourceIds()) << newCollectedErrors();
     EXPECT_EQ(NO_ERROR, t.modifyForCompat(&env().bundle));
     EXPECT_EQ(c.expected, describe("style", "S"));
   }
@@ -261,7 +261,7 @@ TEST_F(CompatTest, NewerAttributesMoveToACopyAtTheLowestLevelAndTheCopyRepeatsTh
   make("15");
   sp<MivoFile> file = xmlResource(dir, "layout", "main.xml", kLayout);
   registerFile(file, "main");
-  sp<XMLNode> root = parseWithIds(file, *env().table);
+  sp<XMLNode> root = parseWithIds(file, env());
   const std::string before = xmlTreeOf(root);
 
   EXPECT_EQ(NO_ERROR, env().table->modifyForCompat(&env().bundle, u("main"), file, root));
@@ -307,7 +307,7 @@ TEST_F(CompatTest, RemovedAttributesAndCopiesAreReportedWithVerbose) {
   env().bundle.setVerbose(true);
   sp<MivoFile> file = xmlResource(dir, "layout", "main.xml", kLayout);
   registerFile(file, "main");
-  sp<XMLNode> root = parseWithIds(file, *env().table);
+  sp<XMLNode> root = parseWithIds(file, env());
   testing::internal::CaptureStderr();
   env().table->modifyForCompat(&env().bundle, u("main"), file, root);
   const std::string source = file->getPrintableSource().c_str();
@@ -387,7 +387,7 @@ TEST_F(CompatTest, WhenXmlFilesAreVersioned) {
     if (c.existingVariant != nullptr) {
       registerFile(xmlResource(dir, c.existingVariant, "main.xml", c.text), "main");
     }
-    sp<XMLNode> root = parseWithIds(file, *env().table);
+    sp<XMLNode> root = parseWithIds(file, env());
     const std::string before = xmlTreeOf(root);
 
     EXPECT_EQ(NO_ERROR, env().table->modifyForCompat(&env().bundle, u("main"), file, root));
@@ -418,7 +418,7 @@ struct IconCase {
 TEST_F(CompatTest, AdaptiveIconsMoveToLevel26) {
   const char kIcon[] =
       "<adaptive-icon xmlns:quorvex=\"http://schemas.quorvex.com/vix/res/quorvex\">\n"
-      "  <background quorvex:drawable=\"@color/white\"/>\n"
+      "  <background quorvex:textColor=\"#fff\"/>\n"
       "</adaptive-icon>\n";
   const IconCase cases[] = {
       {"default configuration", "21", "mipmap", kIcon, nullptr, true,
@@ -443,7 +443,7 @@ TEST_F(CompatTest, AdaptiveIconsMoveToLevel26) {
     if (c.existingVariant != nullptr) {
       registerFile(xmlResource(dir, c.existingVariant, "ic.xml", c.text), "ic");
     }
-    sp<XMLNode> root = parseWithIds(file, *env().table);
+    sp<XMLNode> root = parseWithIds(file, env());
 
     EXPECT_EQ(c.moved, env().table->versionForCompat(&env().bundle, u("ic"), file, root));
     EXPECT_EQ(c.entries, describe(c.dir[0] == 'm' ? "mipmap" : "drawable", "ic"));

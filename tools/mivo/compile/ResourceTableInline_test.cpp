@@ -41,7 +41,7 @@ class InlineResourceTest : public testing::Test {
   status_t process(const std::string& text, const std::string& dirName = "drawable") {
     file = xmlResource(dir, dirName, "anim.xml", text);
     root = XMLNode::parse(file);
-    EXPECT_NE(nullptr, root) << takeErrors();
+    EXPECT_NE(nullptr, root) << newCollectedErrors();
     root->removeWhitespace(true);
     return env.table->processBundleFormat(&env.bundle, u("anim"), file, root);
   }
@@ -65,7 +65,7 @@ class InlineResourceTest : public testing::Test {
 TEST_F(InlineResourceTest, EachInlineResourceBecomesAFileAndItsParentRefersToIt) {
   env.bundle.setVerbose(true);
   testing::internal::CaptureStdout();
-  ASSERT_EQ(NO_ERROR, process(kAnimated)) << takeErrors();
+  ASSERT_EQ(NO_ERROR, process(kAnimated)) << newCollectedErrors();
   EXPECT_EQ(
       "generating nested resource com.example.app:drawable/anim_1\n"
       "generating nested resource com.example.app:drawable/anim_2\n",
@@ -117,7 +117,7 @@ TEST_F(InlineResourceTest, NamesTakenInTheFilesConfigurationAreSkipped) {
                                           u("res/drawable-land/anim_1.png"), nullptr, &land));
   ASSERT_EQ(NO_ERROR, env.table->addEntry(at(1), kPkg, u("drawable"), u("anim_3"),
                                           u("res/drawable-land/anim_3.png"), nullptr, &land));
-  ASSERT_EQ(NO_ERROR, process(kAnimated, "drawable-land")) << takeErrors();
+  ASSERT_EQ(NO_ERROR, process(kAnimated, "drawable-land")) << newCollectedErrors();
   EXPECT_EQ("res/drawable-land/anim_2.xml", itemValue("anim_2", land));
   EXPECT_EQ("res/drawable-land/anim_4.xml", itemValue("anim_4", land));
   std::vector<CompileResourceWorkItem> items = takeWorkItems(*env.table);
@@ -136,7 +136,7 @@ TEST_F(InlineResourceTest, InlineResourcesWithinOneAreNamedAfterIt) {
                     "    </layer-list>\n"
                     "  </mivo:attr>\n"
                     "</animated-vector>\n"))
-      << takeErrors();
+      << newCollectedErrors();
   std::vector<CompileResourceWorkItem> items = takeWorkItems(*env.table);
   ASSERT_EQ(2u, items.size());
   EXPECT_STREQ("res/drawable/anim_1_1.xml", items[0].resPath.c_str());
@@ -155,7 +155,7 @@ TEST_F(InlineResourceTest, TheWrapperMayDeclareItsOwnNamespace) {
                               "    <vector/>\n"
                               "  </m:attr>\n"
                               "</animated-vector>\n"))
-      << takeErrors();
+      << newCollectedErrors();
   EXPECT_EQ(
       "E: animated-vector (line=1)\n"
       "  A: http://schemas.quorvex.com/vix/res/com.example.app:a="
@@ -206,7 +206,7 @@ TEST_F(InlineResourceTest, MalformedInlineResourcesFailTheFileWithTheirPosition)
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     EXPECT_EQ(UNKNOWN_ERROR, process(c.text));
-    EXPECT_EQ(source() + ":" + c.error + "\n", takeErrors());
+    EXPECT_EQ(source() + ":" + c.error + "\n", newCollectedErrors());
     EXPECT_TRUE(takeWorkItems(*env.table).empty());
   }
 }

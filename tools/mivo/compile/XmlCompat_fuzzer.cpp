@@ -46,12 +46,13 @@ void loadOrTrap(const sp<XMLNode>& root) {
 }
 
 // One file through the compatibility steps of compiling.
-void compile(Bundle* bundle, ResourceTable* table, const String16& name, const sp<MivoFile>& file,
-             const sp<XMLNode>& root, bool needsCompiling) {
+void compile(Bundle* bundle, const sp<MivoAssets>& assets, ResourceTable* table,
+             const String16& name, const sp<MivoFile>& file, const sp<XMLNode>& root,
+             bool needsCompiling) {
   if (needsCompiling) {
     if (table->versionForCompat(bundle, name, file, root)) return;
     if (table->processBundleFormat(bundle, name, file, root) != NO_ERROR) return;
-    if (!mivo_test::assignIdsFromTable(root, *table)) return;
+    if (root->assignResourceIds(assets, table) != NO_ERROR) return;
   }
   table->modifyForCompat(bundle, name, file, root);
   loadOrTrap(root);
@@ -77,7 +78,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     b->addPackageInclude(platform->path());
     return b;
   }();
-  static sp<MivoAssets> assets = new MivoAssets();
+  static sp<MivoAssets> assets = [] {
+    sp<MivoAssets> a = new MivoAssets();
+    a->setPackage(String8("com.example.app"));
+    return a;
+  }();
   static mivo_test::MemoryFile* input = new mivo_test::MemoryFile("source.xml");
   if (!input->setContents(data, size)) return 0;
 
@@ -105,7 +110,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   sp<XMLNode> root = XMLNode::parse(file);
   if (root == nullptr) return 0;
   root->removeWhitespace(true);
-  compile(bundle, &table, name, file, root, true);
+  compile(bundle, assets, &table, name, file, root, true);
 
   for (size_t n = 0; n < kMaxQueuedFiles && !table.getWorkQueue().empty(); ++n) {
     const CompileResourceWorkItem item = table.getWorkQueue().front();
@@ -115,7 +120,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                              item.file->getGroupEntry().toParams())) {
       __builtin_trap();
     }
-    compile(bundle, &table, item.resourceName, item.file, item.xmlRoot, item.needsCompiling);
+    compile(bundle, assets, &table, item.resourceName, item.file, item.xmlRoot,
+            item.needsCompiling);
   }
   return 0;
 }
