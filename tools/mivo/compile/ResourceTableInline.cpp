@@ -67,6 +67,9 @@ sp<XMLNode> wrapInNamespaces(const sp<XMLNode>& content, const Vector<sp<XMLNode
 
 status_t ResourceTable::processBundleFormat(const Bundle* bundle, const String16& resourceName,
                                             const sp<MivoFile>& file, const sp<XMLNode>& root) {
+  // Only resource files have a type to define the inline resources in; the
+  // manifest is left as it is.
+  if (file->getResourceType().isEmpty()) return NO_ERROR;
   Vector<sp<XMLNode>> namespaces;
   return processBundleFormatImpl(bundle, resourceName, file, root, nullptr, &namespaces);
 }

@@ -170,6 +170,22 @@ TEST_F(InlineResourceTest, TheWrapperMayDeclareItsOwnNamespace) {
       xmlTreeOf(items[0].xmlRoot));
 }
 
+TEST_F(InlineResourceTest, TheManifestIsLeftAsItIs) {
+  const std::string path = dir.file("QuorvexManifest.xml");
+  writeFile(path,
+            "<manifest xmlns:mivo=\"http://schemas.quorvex.com/mivo\">\n"
+            "  <mivo:attr name=\"quorvex:textColor\"><a/></mivo:attr>\n"
+            "</manifest>\n");
+  file = new MivoFile(String8(path.c_str()), MivoGroupEntry(), String8());
+  root = XMLNode::parse(file);
+  ASSERT_NE(nullptr, root);
+  const std::string before = xmlTreeOf(root);
+  EXPECT_EQ(NO_ERROR, env.table->processBundleFormat(&env.bundle, u(""), file, root));
+  EXPECT_EQ(before, xmlTreeOf(root));
+  EXPECT_TRUE(takeWorkItems(*env.table).empty());
+  EXPECT_EQ(nullptr, env.table->getPackage(kPkg)->getTypes().valueFor(u("")));
+}
+
 TEST_F(InlineResourceTest, MalformedInlineResourcesFailTheFileWithTheirPosition) {
   const std::string head =
       "<animated-vector xmlns:mivo=\"http://schemas.quorvex.com/mivo\" "
