@@ -177,8 +177,8 @@ status_t preProcessImageToCache(const Bundle* bundle, const String8& source, con
 
 status_t postProcessImage(const Bundle* /*bundle*/, const sp<MivoAssets>& /*assets*/,
                           ResourceTable* /*table*/, const sp<MivoFile>& /*file*/) {
-  // XML files among the images (state lists, shapes, ...) are compiled here
-  // once the XML compiler exists; until then, and for every image, there is
-  // nothing left to do.
+  // TODO: compile ".xml" files (state lists, shapes, ...) as XML resources
+  // named after their leaf, through the pipeline's XML compilation. An image
+  // needs nothing more after pre-processing.
   return NO_ERROR;
 }
