@@ -454,8 +454,8 @@ uint32_t ResTable::findEntry(const PackageGroup* group, ssize_t typeIndex, const
 uint32_t ResTable::identifierForName(const char16_t* name, size_t nameLen, const char16_t* type,
                                      size_t typeLen, const char16_t* package, size_t packageLen,
                                      uint32_t* outTypeSpecFlags) const {
-  if (mError != NO_ERROR) return 0;
-
+  // Internal names come first: they are known even to a table without
+  // packages, such as the included resources of a build without -I.
   bool fakePublic = false;
   if (nameLen > 0 && name[0] == u'^') {
     static const struct {
@@ -494,6 +494,7 @@ uint32_t ResTable::identifierForName(const char16_t* name, size_t nameLen, const
     }
     return 0;
   }
+  if (mError != NO_ERROR) return 0;
 
   const char16_t* packageEnd = nullptr;
   const char16_t* typeEnd = nullptr;

@@ -310,6 +310,21 @@ TEST(ResTableTest, NamesAndIdentifiers) {
   }
 }
 
+// A build without included packages still resolves the meta keys of its
+// own attributes and plurals.
+TEST(ResTableTest, InternalNamesNeedNoPackages) {
+  ResTable empty;
+  const String16 type("^type"), index("^index_2"), other("app_name");
+  uint32_t flags = 0;
+  EXPECT_EQ(ResTable_map::ATTR_TYPE,
+            empty.identifierForName(type.string(), type.size(), nullptr, 0, nullptr, 0, &flags));
+  EXPECT_EQ(ResTable_typeSpec::SPEC_PUBLIC, flags);
+  EXPECT_EQ(ResTable_map::ARRAY_ITEM_BASE + 2,
+            empty.identifierForName(index.string(), index.size(), nullptr, 0, nullptr, 0));
+  EXPECT_EQ(0u, empty.identifierForName(other.string(), other.size(), u"string", 6,
+                                        u"com.example.app", 15));
+}
+
 TEST(ResTableTest, ExpandResourceRef) {
   const String16 defType(u"string"), defPackage(u"com.example.app");
   struct Case {

@@ -229,18 +229,11 @@ bool ResourceTable::appendTypeComment(const String16& package, const String16& t
 
 void ResourceTable::addLocalization(const String16& name, const String8& locale,
                                     const SourcePos& src) {
-  const ssize_t i = mLocalizations.indexOfKey(name);
-  if (i >= 0) {
-    mLocalizations.editValueAt(i).add(locale, src);
-  } else {
-    KeyedVector<String8, SourcePos> locales;
-    locales.add(locale, src);
-    mLocalizations.add(name, locales);
-  }
+  mLocalizations[name].add(locale, src);
 }
 
 void ResourceTable::addDefaultLocalization(const String16& name) {
-  mHasDefaultLocalization.add(name);
+  mHasDefaultLocalization.insert(name);
 }
 
 // ---- Finding resources -------------------------------------------------------

@@ -23,6 +23,7 @@
 #include <map>
 #include <memory>
 #include <queue>
+#include <set>
 
 #include "common/ConfigDescription.h"
 #include "common/SourcePos.h"
@@ -544,9 +545,9 @@ class ResourceTable : public quorvex::ResTable::Accessor {
   Bundle* mBundle;
 
   // For every translatable string, each locale it is defined in ("" for the
-  // default), with where.
-  quorvex::KeyedVector<quorvex::String16, quorvex::KeyedVector<quorvex::String8, SourcePos>>
-      mLocalizations;
-  quorvex::SortedVector<quorvex::String16> mHasDefaultLocalization;
+  // default), with where. Ordered maps: names arrive in file order, and a
+  // sorted array would shift on every new one.
+  std::map<quorvex::String16, quorvex::KeyedVector<quorvex::String8, SourcePos>> mLocalizations;
+  std::set<quorvex::String16> mHasDefaultLocalization;
   std::queue<CompileResourceWorkItem> mWorkQueue;
 };

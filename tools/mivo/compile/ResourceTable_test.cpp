@@ -8,6 +8,7 @@
 
 #include "compile/SymbolDefinition.h"
 #include "compile/TableTestSupport.h"
+#include "input/CollectedErrors_test.h"
 #include "input/MivoSymbols.h"
 #include "quorvexfw/ResTableFormat.h"
 
@@ -694,6 +695,31 @@ TEST(ResourceTableTest, SymbolsCarryIdentifiersAndComments) {
     EXPECT_EQ(u("The size."), size.comment);
     EXPECT_EQ(u("<p>Must be a dimension."), size.typeComment);
     EXPECT_EQ(3, size.sourcePos.line);
+  }
+}
+
+// Resources in no particular name order, one of them no valid symbol: every
+// valid one gets its own identifier, and the bad one is reported.
+TEST(ResourceTableTest, SymbolsOfResourcesInAnyOrder) {
+  TableEnv env;
+  ResourceTable& t = env.make();
+  const char* const names[] = {"mango", "apple", "zebra", "kiwi", "class", "banana", "b"};
+  for (const char* name : names) t.addEntry(at(1), kPkg, u("string"), u(name), u("x"));
+  ASSERT_EQ(NO_ERROR, t.assignResourceIds());
+
+  sp<MivoSymbols> r = new MivoSymbols();
+  newCollectedErrors();
+  t.addSymbols(r);
+  const std::string errors = newCollectedErrors();
+  EXPECT_NE(std::string::npos, errors.find("invalid symbol: 'class'")) << errors;
+  const sp<MivoSymbols> strings = r->getNestedSymbols().valueFor(String8("string"));
+  ASSERT_NE(nullptr, strings);
+  ASSERT_EQ(6u, strings->getSymbols().size());
+  const char* const sorted[] = {"apple", "b", "banana", "kiwi", "mango", "zebra"};
+  for (size_t i = 0; i < std::size(sorted); ++i) {
+    EXPECT_EQ(String8(sorted[i]), strings->getSymbols().keyAt(i));
+    EXPECT_EQ(idOf(t, "string", sorted[i]),
+              static_cast<uint32_t>(strings->getSymbols().valueAt(i).int32Val));
   }
 }
 

@@ -207,4 +207,20 @@ TEST(MivoAssetsTest, PathStoresListWhatWasReadInNameOrder) {
   EXPECT_STREQ("r.bin", assets->getFiles().valueFor(String8("r.bin"))->getLeaf().c_str());
 }
 
+TEST(MivoAssetsTest, AResourceTreeWithABadDirectoryNameIsReadToTheEndAndFails) {
+  mivo_test::TempDir tmp;
+  for (const char* f : {"res/values-foobar/s.xml", "res/values/s.xml", "res/xml-v21/a.xml"}) {
+    std::filesystem::create_directories(std::filesystem::path(tmp.file(f)).parent_path());
+    mivo_test::writeFile(tmp.file(f), "x");
+  }
+  Bundle bundle;
+  sp<MivoAssets> assets = new MivoAssets();
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(-1, assets->slurpResourceTree(&bundle, String8(tmp.file("res").c_str())));
+  EXPECT_EQ("invalid resource directory name: " + tmp.file("res") + " values-foobar\n",
+            testing::internal::GetCapturedStderr());
+  EXPECT_NE(nullptr, assets->resDir(String8("values")));
+  EXPECT_NE(nullptr, assets->resDir(String8("xml")));
+}
+
 }  // namespace
