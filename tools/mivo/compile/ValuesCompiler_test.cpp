@@ -420,8 +420,10 @@ TEST(ValuesCompilerTest, ProductVariantsAreChosenByTheProductOption) {
 TEST(ValuesCompilerTest, AVariantWithoutDefaultFailsTheFileWhenNoProductIsGiven) {
   AppBuild b;
   testing::internal::CaptureStderr();
+  // The first one missing, by type and name, is reported.
   EXPECT_EQ(UNKNOWN_ERROR,
-            b.compileText("values-fr", resources(R"(  <string name="s" product="tablet">T</string>
+            b.compileText("values-fr", resources(R"(  <string name="z" product="tablet">T</string>
+  <string name="s" product="tablet">T</string>
   <string name="t" product="tablet">T</string><string name="t">plain</string>
 )")));
   EXPECT_EQ("In resource file " + b.path("values-fr") +
