@@ -15,6 +15,12 @@
 
 using namespace quorvex;
 
+namespace {
+
+constexpr size_t kMaxResources = 4096;
+
+}  // namespace
+
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   mivo_test::writeFuzzSeedsIfAsked();
   mivo_test::smallFramework();
@@ -35,6 +41,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   entry.initFromDirName((size & 8) != 0 ? "values-fr" : "values", nullptr);
   sp<MivoFile> in = new MivoFile(String8(input->path()), entry, String8("values"));
   if (b.compile(in, overlay) != NO_ERROR) return 0;
+  // Bounds the work per input: a padding of a whole type compiles quickly,
+  // but placing its public entries takes minutes under the sanitizers.
+  if (b.table->numLocalResources() > kMaxResources) return 0;
   if (b.table->assignResourceIds() != NO_ERROR) return 0;
 
   // Values that do not fit their resource fail here, with a message.

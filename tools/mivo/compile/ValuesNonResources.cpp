@@ -157,37 +157,39 @@ void compilePublicPadding(ValuesFileState& f) {
   }
   if (!ok) return;
 
-  // The names count down to 1 as the identifiers go up. The identifiers are
-  // taken one type's block (0xPPTT0000-0xPPTTFFFF) at a time, and within a
-  // block in the order of their names: the table and the symbols keep
-  // resources sorted by name, and adding in that order keeps each addition
-  // cheap where ascending identifiers would move every entry added before.
-  // The counters are wider than an identifier so that a range ending at
+  // The names count down to 1 as the identifiers go up. They are added in
+  // name order: the table and the symbols keep resources sorted by name,
+  // and adding in that order keeps each addition cheap where ascending
+  // identifiers would move every entry added before. The order changes no
+  // identifier, only which failure of a bad range is reported.
+  //
+  // The table takes the identifiers of at most two types of a range (type 0,
+  // which names no type, and the next) and refuses the first of a third
+  // type, so the names made stop three types' worth after the start. The
+  // counters are wider than an identifier so that a range ending at
   // 0xffffffff ends.
+  const uint64_t last = std::min<uint64_t>(end, uint64_t{start} + 3 * 0x10000);
+  std::vector<std::pair<String16, uint32_t>> padding;
+  padding.reserve(static_cast<size_t>(last - start + 1));
+  for (uint64_t id = start; id <= last; id++) {
+    String16 padName(name);
+    padName.append(
+        String16(String8::format("%llu", static_cast<unsigned long long>(end - id + 1))));
+    padding.emplace_back(padName, static_cast<uint32_t>(id));
+  }
+  std::sort(padding.begin(), padding.end(),
+            [](const auto& a, const auto& b) { return a.first < b.first; });
+
   const String16 comment = nodeComment(f.block);
-  for (uint64_t blockStart = start; blockStart <= end;) {
-    const uint64_t blockEnd = std::min<uint64_t>(end, blockStart | 0xffff);
-    std::vector<std::pair<String16, uint32_t>> block;
-    block.reserve(static_cast<size_t>(blockEnd - blockStart + 1));
-    for (uint64_t id = blockStart; id <= blockEnd; id++) {
-      String16 padName(name);
-      padName.append(
-          String16(String8::format("%llu", static_cast<unsigned long long>(end - id + 1))));
-      block.emplace_back(padName, static_cast<uint32_t>(id));
+  for (const auto& [padName, id] : padding) {
+    if (f.table->addEntry(pos, f.myPackage, type, padName, String16(u"padding"), nullptr,
+                          &f.curParams, false, quorvex::ResTable_map::TYPE_STRING,
+                          f.overwrite) < NO_ERROR ||
+        f.table->addPublic(pos, f.myPackage, type, padName, id) < NO_ERROR) {
+      f.hasErrors = true;
+      return;
     }
-    std::sort(block.begin(), block.end(),
-              [](const auto& a, const auto& b) { return a.first < b.first; });
-    for (const auto& [padName, id] : block) {
-      if (f.table->addEntry(pos, f.myPackage, type, padName, String16(u"padding"), nullptr,
-                            &f.curParams, false, quorvex::ResTable_map::TYPE_STRING,
-                            f.overwrite) < NO_ERROR ||
-          f.table->addPublic(pos, f.myPackage, type, padName, id) < NO_ERROR) {
-        f.hasErrors = true;
-        return;
-      }
-      if (!addPublicSymbol(f, pos, type, padName, comment)) return;
-    }
-    blockStart = blockEnd + 1;
+    if (!addPublicSymbol(f, pos, type, padName, comment)) return;
   }
 }
 
