@@ -1,0 +1,226 @@
+// Compiling every values file of a generated app into a resource table and
+// flattening it, against parsing the same files with expat alone (the least
+// any compiler of them must do). The app comes from
+//   python3 bench/genapp.py medium DIR
+// and is named by the environment variable MIVO_BENCH_APP=DIR; without it
+// the benchmarks skip themselves. The app is compiled against the
+// framework package of this repository, compiled from its sources by the
+// values compiler once per run.
+//
+// Each benchmark also reports the peak memory of one run, measured in a
+// child process (what it added to an idle child's peak).
+#include <benchmark/benchmark.h>
+#include <expat.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "common/SourcePos.h"
+#include "compile/ValuesTestSupport.h"
+#include "input/MivoGroupEntry.h"
+
+using namespace quorvex;
+namespace fs = std::filesystem;
+
+namespace {
+
+const fs::path kFrameworkValues =
+    fs::path(__FILE__).parent_path() / "../../../framework/res/values";
+
+struct ValuesFile {
+  std::string path;
+  std::string dir;  // the directory name, which gives the configuration
+};
+
+const char* appDir() { return getenv("MIVO_BENCH_APP"); }
+
+// Every *.xml of the values directories below `res`, in name order.
+std::vector<ValuesFile> valuesFilesOf(const fs::path& res) {
+  std::vector<ValuesFile> files;
+  std::error_code ec;
+  for (const auto& dir : fs::directory_iterator(res, ec)) {
+    const std::string name = dir.path().filename().string();
+    if (!dir.is_directory() || name.rfind("values", 0) != 0) continue;
+    for (const auto& file : fs::directory_iterator(dir.path())) {
+      if (file.path().extension() == ".xml") files.push_back({file.path().string(), name});
+    }
+  }
+  std::sort(files.begin(), files.end(),
+            [](const ValuesFile& a, const ValuesFile& b) { return a.path < b.path; });
+  return files;
+}
+
+const std::vector<ValuesFile>& appFiles() {
+  static const std::vector<ValuesFile> files = valuesFilesOf(fs::path(appDir()) / "res");
+  return files;
+}
+
+std::string appPackage() {
+  std::ifstream in(fs::path(appDir()) / "QuorvexManifest.xml");
+  std::stringstream text;
+  text << in.rdbuf();
+  std::smatch m;
+  const std::string manifest = text.str();
+  return std::regex_search(manifest, m, std::regex("package=\"([^\"]+)\"")) ? m[1].str() : "";
+}
+
+// The files of the app's other resource directories (drawables, layouts,
+// raw files), which its values refer to, by directory name.
+const std::vector<ValuesFile>& appFileResources() {
+  static const std::vector<ValuesFile> files = [] {
+    std::vector<ValuesFile> found;
+    for (const auto& dir : fs::directory_iterator(fs::path(appDir()) / "res")) {
+      const std::string name = dir.path().filename().string();
+      if (!dir.is_directory() || name.rfind("values", 0) == 0) continue;
+      for (const auto& file : fs::directory_iterator(dir.path())) {
+        found.push_back({file.path().string(), name});
+      }
+    }
+    return found;
+  }();
+  return files;
+}
+
+// Registers each file as a resource named by its leaf up to the first '.'.
+bool addFileResources(mivo_test::ValuesBuild& b, const std::vector<ValuesFile>& files) {
+  for (const ValuesFile& f : files) {
+    MivoGroupEntry entry;
+    String8 type;
+    if (!entry.initFromDirName(f.dir.c_str(), &type)) return false;
+    const std::string leaf = fs::path(f.path).filename().string();
+    const String16 name(leaf.substr(0, leaf.find('.')).c_str());
+    const String16 path(("res/" + f.dir + "/" + leaf).c_str());
+    if (b.table->addEntry(SourcePos(String8(f.path.c_str()), 0), b.table->getAssetsPackage(),
+                          String16(type), name, path, nullptr, &entry.toParams()) != NO_ERROR) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// Compiles `files` into a new table of `package` that also holds
+// `fileResources`, gives it identifiers and flattens it; the table's bytes,
+// or empty after a failure.
+std::string compileAll(ResourceTable::PackageType type, const std::string& package,
+                       const std::vector<ValuesFile>& files,
+                       const std::vector<ValuesFile>& fileResources, const std::string& included) {
+  mivo_test::ValuesBuild b(type, package.c_str(), included);
+  if (!addFileResources(b, fileResources)) return std::string();
+  for (const ValuesFile& f : files) {
+    MivoGroupEntry entry;
+    entry.initFromDirName(f.dir.c_str(), nullptr);
+    sp<MivoFile> in = new MivoFile(String8(f.path.c_str()), entry, String8("values"));
+    if (b.compile(in) != NO_ERROR) return std::string();
+  }
+  if (b.table->assignResourceIds() != NO_ERROR) return std::string();
+  return b.flatten();
+}
+
+const std::string& framework() {
+  static const std::string table =
+      compileAll(ResourceTable::System, "quorvex", valuesFilesOf(kFrameworkValues.parent_path()),
+                 {}, std::string());
+  return table;
+}
+
+void parseWithExpat(const std::vector<ValuesFile>& files) {
+  std::vector<char> buf(64 * 1024);
+  for (const ValuesFile& f : files) {
+    XML_Parser parser = XML_ParserCreateNS(nullptr, '\x01');
+    XML_SetElementHandler(
+        parser, [](void*, const XML_Char*, const XML_Char**) {}, [](void*, const XML_Char*) {});
+    XML_SetCharacterDataHandler(parser, [](void*, const XML_Char*, int) {});
+    XML_SetCommentHandler(parser, [](void*, const XML_Char*) {});
+    FILE* fp = fopen(f.path.c_str(), "rb");
+    bool done = fp == nullptr;
+    while (!done) {
+      const size_t n = fread(buf.data(), 1, buf.size(), fp);
+      done = n < buf.size();
+      if (XML_Parse(parser, buf.data(), static_cast<int>(n), done) == XML_STATUS_ERROR) break;
+    }
+    if (fp) fclose(fp);
+    XML_ParserFree(parser);
+  }
+}
+
+// The peak memory `work` adds, run once in a child process, in MB.
+double peakMegabytesOf(const std::function<void()>& work) {
+  auto childPeakKb = [](const std::function<void()>& fn) -> long {
+    fflush(nullptr);
+    const pid_t pid = fork();
+    if (pid == 0) {
+      fn();
+      _exit(0);
+    }
+    int status = 0;
+    struct rusage usage {};
+    if (pid < 0 || wait4(pid, &status, 0, &usage) != pid) return 0;
+    return usage.ru_maxrss;
+  };
+  const long idle = childPeakKb([] {});
+  return static_cast<double>(childPeakKb(work) - idle) / 1024.0;
+}
+
+bool haveApp(benchmark::State& state) {
+  if (appDir() == nullptr) {
+    state.SkipWithError("set MIVO_BENCH_APP to an app made by genapp.py");
+    return false;
+  }
+  if (appFiles().empty()) {
+    state.SkipWithError("no values files under $MIVO_BENCH_APP/res");
+    return false;
+  }
+  return true;
+}
+
+void report(benchmark::State& state, double peakMb) {
+  size_t bytes = 0;
+  for (const ValuesFile& f : appFiles()) bytes += fs::file_size(f.path);
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
+  state.counters["files"] = static_cast<double>(appFiles().size());
+  state.counters["peak_MB"] = peakMb;
+}
+
+void BM_ParseValuesWithExpat(benchmark::State& state) {
+  if (!haveApp(state)) return;
+  for (auto _ : state) parseWithExpat(appFiles());
+  report(state, peakMegabytesOf([] { parseWithExpat(appFiles()); }));
+}
+BENCHMARK(BM_ParseValuesWithExpat)->Unit(benchmark::kMillisecond);
+
+void BM_CompileAndFlattenValues(benchmark::State& state) {
+  if (!haveApp(state)) return;
+  if (framework().empty()) {
+    state.SkipWithError("the framework package does not compile");
+    SourcePos::printErrors(stderr);
+    return;
+  }
+  const std::string package = appPackage();
+  if (compileAll(ResourceTable::App, package, appFiles(), appFileResources(), framework())
+          .empty()) {
+    state.SkipWithError("the app's values do not compile");
+    SourcePos::printErrors(stderr);
+    return;
+  }
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(
+        compileAll(ResourceTable::App, package, appFiles(), appFileResources(), framework()));
+  }
+  report(state, peakMegabytesOf([&] {
+           compileAll(ResourceTable::App, package, appFiles(), appFileResources(), framework());
+         }));
+}
+BENCHMARK(BM_CompileAndFlattenValues)->Unit(benchmark::kMillisecond);
+
+}  // namespace
