@@ -90,24 +90,37 @@ bool addPublicSymbol(ValuesFileState& f, const SourcePos& pos, const String16& t
   return true;
 }
 
+// The identifier in attribute `attr`, or else the one after the type's last
+// declared in this file; false after reporting that there is neither.
+bool firstIdentifier(ValuesFileState& f, const SourcePos& pos, const char16_t* attr,
+                     const char* invalid, const char* noPrevious, const String16& type,
+                     uint32_t* out) {
+  bool present = false;
+  if (integerAttribute(f, pos, attr, invalid, &present, out)) return true;
+  if (present) return false;
+  const auto next = f.nextPublicId.find(type);
+  if (next == f.nextPublicId.end()) {
+    pos.error("%s", noPrevious);
+    f.hasErrors = true;
+    return false;
+  }
+  *out = next->second;
+  return true;
+}
+
 void compilePublic(ValuesFileState& f) {
   const SourcePos pos = f.here();
   String16 type, name;
   bool ok = requireTypeAndName(f, pos, "public", &type, &name);
 
   uint32_t ident = 0;
-  bool hasId = false;
-  if (integerAttribute(f, pos, u"id", "Given 'id' attribute is not an integer: %s\n", &hasId,
-                       &ident)) {
+  if (firstIdentifier(f, pos, u"id", "Given 'id' attribute is not an integer: %s\n",
+                      "No 'id' attribute supplied <public>, and no previous id defined in this "
+                      "file.\n",
+                      type, &ident)) {
     f.nextPublicId[type] = ident + 1;
-  } else if (hasId) {
+  } else {
     ok = false;
-  } else if (f.nextPublicId.count(type) == 0) {
-    pos.error("No 'id' attribute supplied <public>, and no previous id defined in this file.\n");
-    f.hasErrors = true;
-    ok = false;
-  } else if (ok) {
-    ident = f.nextPublicId[type]++;
   }
 
   if (ok && f.table->addPublic(pos, f.myPackage, type, name, ident) < NO_ERROR) {
@@ -123,23 +136,15 @@ void compilePublicPadding(ValuesFileState& f) {
   bool ok = requireTypeAndName(f, pos, "public-padding", &type, &name);
 
   uint32_t start = 0;
-  bool present = false;
-  if (!integerAttribute(f, pos, u"start", "Given 'start' attribute is not an integer: %s\n",
-                        &present, &start)) {
-    if (present) {
-      ok = false;
-    } else if (f.nextPublicId.count(type) == 0) {
-      pos.error(
-          "No 'start' attribute supplied <public-padding>, and no previous id defined in this "
-          "file.\n");
-      f.hasErrors = true;
-      ok = false;
-    } else if (ok) {
-      start = f.nextPublicId[type];
-    }
+  if (!firstIdentifier(f, pos, u"start", "Given 'start' attribute is not an integer: %s\n",
+                       "No 'start' attribute supplied <public-padding>, and no previous id "
+                       "defined in this file.\n",
+                       type, &start)) {
+    ok = false;
   }
 
   uint32_t end = 0;
+  bool present = false;
   if (!integerAttribute(f, pos, u"end", "Given 'end' attribute is not an integer: %s\n", &present,
                         &end)) {
     if (!present) {
