@@ -27,7 +27,10 @@ function(mivo_tests name dir)
   add_executable(${name} ${tests} ${ARG_EXTRA})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} mivo_test_support GTest::gtest GTest::gtest_main GTest::gmock)
   add_test(NAME ${name} COMMAND ${name})
-  set_tests_properties(${name} PROPERTIES ENVIRONMENT "MIVO_BINARY=$<TARGET_FILE:mivo>")
+  # MIVO_FRAMEWORK: the framework package the build made, for tests that
+  # compile apps against it.
+  set_tests_properties(${name} PROPERTIES ENVIRONMENT
+    "MIVO_BINARY=$<TARGET_FILE:mivo>;MIVO_FRAMEWORK=${MIVO_FRAMEWORK_VIX}")
 endfunction()
 
 # mivo_benchmarks(<dir> LIBS <libs...>): one binary per <dir>/*_benchmark.cpp.

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "utils/SharedBuffer.h"
 #include "utils/String8.h"
@@ -271,12 +272,11 @@ String16& String16::operator=(const String16& other) {
   return *this;
 }
 
+// The two exchange their texts: no reference count changes, which keeps
+// the shifting of sorted containers (one move per element) cheap. The
+// moved-from string stays valid and is released when it goes.
 String16& String16::operator=(String16&& other) noexcept {
-  if (this != &other) {
-    releaseText(mString);
-    mString = other.mString;
-    other.mString = getEmptyString();
-  }
+  std::swap(mString, other.mString);
   return *this;
 }
 

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "utils/String8.h"
 
@@ -103,3 +105,17 @@ TEST(String16Test, OrdersByCodeUnit) {
 }
 
 }  // namespace
+
+TEST(String16Test, MoveAssignmentKeepsBothUsable) {
+  String16 target(u"old text");
+  String16 source(u"new");
+  target = std::move(source);
+  EXPECT_EQ(String16(u"new"), target);
+  source = String16(u"again");
+  EXPECT_EQ(String16(u"again"), source);
+  // Shifting a sorted container moves every later element by one.
+  std::vector<String16> items = {String16(u"a"), String16(u"c"), String16(u"d")};
+  items.insert(items.begin() + 1, String16(u"b"));
+  EXPECT_EQ(String16(u"b"), items[1]);
+  EXPECT_EQ(String16(u"d"), items[3]);
+}

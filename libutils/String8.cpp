@@ -8,6 +8,7 @@
 #include <cstring>
 #include <new>
 #include <string>
+#include <utility>
 
 #include "utils/SharedBuffer.h"
 #include "utils/String16.h"
@@ -244,12 +245,11 @@ String8& String8::operator=(const String8& other) {
   return *this;
 }
 
+// The two exchange their texts: no reference count changes, which keeps
+// the shifting of sorted containers (one move per element) cheap. The
+// moved-from string stays valid and is released when it goes.
 String8& String8::operator=(String8&& other) noexcept {
-  if (this != &other) {
-    releaseText(mString);
-    mString = other.mString;
-    other.mString = getEmptyString();
-  }
+  std::swap(mString, other.mString);
   return *this;
 }
 

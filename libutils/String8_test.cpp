@@ -217,6 +217,14 @@ TEST(String8Test, CopiesShareUntilChanged) {
   String8 moved(std::move(b));
   EXPECT_EQ(moved, "shared!");
   EXPECT_TRUE(b.isEmpty());
+
+  // A moved-from string stays usable; each buffer is released exactly once
+  // (the sanitizer build checks for leaks and double frees).
+  String8 target("old text");
+  target = std::move(moved);
+  EXPECT_EQ(target, "shared!");
+  moved = "again";
+  EXPECT_EQ(moved, "again");
 }
 
 TEST(String8Test, AppendFromItself) {

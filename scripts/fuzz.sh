@@ -58,7 +58,7 @@ fi
 ((${#targets[@]})) || { echo "fuzz.sh: no fuzz targets were built" >&2; exit 1; }
 
 # Seeds come from the project's own fixture builders, through the seed mode
-# of a target linked with them.
+# of a target linked with them, and from the test images in tests/data.
 seeds=$work/seeds
 rm -rf "$seeds"
 seeder=$(find "$build" -name ResTable_fuzzer -type f -perm -u+x -not -path '*/CMakeFiles/*' | head -n1)
@@ -66,6 +66,9 @@ if [[ -z $seeder ]] || ! MIVO_FUZZ_WRITE_SEEDS=$seeds "$seeder"; then
   echo "fuzz.sh: could not write the seed inputs" >&2
   exit 1
 fi
+# PNG seeds are the test images: PngSuite, good and corrupt, and nine-patches.
+mkdir -p "$seeds/png"
+cp "$root"/tests/data/pngsuite/*.png "$root"/tests/data/ninepatch/*.png "$seeds/png/"
 
 # The kind of input a target reads (its seed directory and dictionary) is
 # named by the one-word file scripts/fuzz/kinds/<target>, so that a new

@@ -124,6 +124,26 @@ TEST(SingleCrunchTest, EveryCorruptSuiteImageFailsAndLeavesNoOutput) {
   }
 }
 
+// Inputs the PNG fuzz target once failed on, as plain images and as
+// nine-patches.
+TEST(SingleCrunchTest, KeptFuzzInputsEndWithAStatus) {
+  const fs::path kept = fs::path(__FILE__).parent_path() / "fuzz_regressions" / "Png_fuzzer";
+  TempDir dir;
+  size_t count = 0;
+  for (const auto& entry : fs::directory_iterator(kept)) {
+    for (const char* name : {"in.png", "in.9.png"}) {
+      fs::copy_file(entry.path(), dir.file(name), fs::copy_options::overwrite_existing);
+      RunResult r = runMivo({"s", "-i", dir.file(name), "-o", dir.file("out.png")});
+      EXPECT_TRUE(r.status == 0 || r.status == 42) << entry.path() << ": " << r.status;
+      if (r.status == 42) {
+        EXPECT_FALSE(fs::exists(dir.file("out.png"))) << entry.path();
+      }
+    }
+    ++count;
+  }
+  EXPECT_GT(count, 0u);
+}
+
 TEST(SingleCrunchTest, MissingInputFails) {
   TempDir dir;
   RunResult r = runMivo({"s", "-i", dir.file("none.png"), "-o", dir.file("out.png")});
@@ -500,10 +520,32 @@ TEST(CrunchTest, AFailedImageFailsTheCommandAndLeavesNoCacheFile) {
   }
 }
 
-TEST(CrunchTest, NeedsBothDirectories) {
-  RunResult r = runMivo({"c", "-S", "res"});
-  EXPECT_EQ(1, r.status);
-  EXPECT_EQ("ERROR: crunch needs a resource directory (-S) and an output directory (-C)\n", r.err);
+TEST(CrunchTest, NeedsAResourceDirectoryAndAnOutputDirectory) {
+  TempDir dir;
+  writeResources(dir);
+  const std::string cache = dir.file("cache");
+  ASSERT_EQ(0, runMivo({"c", "-S", dir.file("res"), "-C", cache}).status);
+  const struct {
+    std::vector<std::string> args;
+    std::string err;
+  } cases[] = {
+      {{"c", "-S", dir.file("res")},
+       "ERROR: crunch needs a resource directory (-S) and an output directory (-C)\n"},
+      {{"c", "-C", cache},
+       "ERROR: crunch needs a resource directory (-S) and an output directory (-C)\n"},
+      // Nothing in the cache is taken for stale.
+      {{"c", "-S", dir.file("rse"), "-C", cache},
+       "ERROR: resource directory '" + dir.file("rse") + "' does not exist\n"},
+      {{"c", "-S", dir.file("res/values/strings.xml"), "-C", cache},
+       "ERROR: '" + dir.file("res/values/strings.xml") + "' is not a directory\n"},
+  };
+  for (const auto& c : cases) {
+    RunResult r = runMivo(c.args);
+    EXPECT_EQ(1, r.status) << c.err;
+    EXPECT_EQ("", r.out);
+    EXPECT_EQ(c.err, r.err);
+  }
+  EXPECT_TRUE(fs::exists(cache + "/drawable/a.png"));
 }
 
 TEST(DaemonCrunchTest, ServesRequestsUntilQuit) {

@@ -583,6 +583,10 @@ TEST(DumpBadgingTest, ComponentsAndTheirRoles) {
        application(
            {launcherActivity(".Main", {str("label", kLabel, "Main"), str("icon", kIcon, "main.png"),
                                        str("banner", kBanner, "banner.png")}),
+            Node{"activity",
+                 {},
+                 {intentFilter({"quorvex.intent.action.MAIN"},
+                               {"quorvex.intent.category.LAUNCHER"})}},
             component("activity", "Home",
                       {intentFilter({"quorvex.intent.action.MAIN"},
                                     {"quorvex.intent.category.HOME",
@@ -644,6 +648,7 @@ TEST(DumpBadgingTest, ComponentsAndTheirRoles) {
       "application-isGame\n"
       "application-debuggable\n"
       "launchable-activity: name='com.example.app.Main'  label='Main' icon='main.png'\n"
+      "launchable-activity: label='' icon=''\n"
       "leanback-launchable-activity: name='com.example.app.Home'  label='' icon='' banner=''\n"
       "uses-library:'com.example.maps'\n"
       "uses-library-not-required:'com.example.extra'\n"
@@ -731,6 +736,18 @@ TEST(DumpBadgingTest, MetaDataWhenAsked) {
       "meta-data: name='title' value='Example'\n"
       "meta-data: name='icon' resource='res/drawable-mdpi/icon.png'\n",
       linesStartingWith(r.out, {"meta-data"}));
+
+  // Neither a value nor a resource: the report ends where the line got to.
+  const RunResult bad =
+      badging(manifest({usesSdk(21), application({metaData("k", str("label", kLabel, "x"))})}),
+              std::nullopt, {}, {"--include-meta-data"});
+  EXPECT_EQ(1, bad.status);
+  EXPECT_EQ(
+      "package: name='com.example.app' versionCode='' versionName=''\n"
+      "sdkVersion:'21'\n"
+      "application: label='' icon=''\n"
+      "meta-data: name='k' ",
+      bad.out);
 }
 
 TEST(DumpBadgingTest, SupportedScreens) {

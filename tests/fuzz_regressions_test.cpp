@@ -61,6 +61,7 @@ std::string asPackage(const Input& in) {
     return makeZip({{"QuorvexManifest.xml", in.bytes, true}});
   }
   if (in.target == "ResStringPool_fuzzer" || in.target == "ResTableConfig_fuzzer") return "";
+  if (in.target == "Png_fuzzer") return "";  // images: replayed by the crunch tests
   return in.bytes;  // the archive targets
 }
 

@@ -12,8 +12,8 @@
 
 namespace {
 
-using mivo_test::RunResult;
 using mivo_test::runMivo;
+using mivo_test::RunResult;
 using mivo_test::TempDir;
 
 // Creates every file (with its directories) below `root`; names ending in
@@ -124,11 +124,10 @@ TEST(PackageInputTest, PruningByConfigurationAndPreferredDensity) {
   makeTree(tmp, {"res/values/s.xml", "res/values-fr/s.xml", "res/drawable/a.png",
                  "res/drawable-fr/a.png", "res/drawable-fr/b.png", "res/drawable-fr/c.xml",
                  "res/drawable/c.xml", "res/drawable-mdpi/d.png", "res/drawable-xhdpi/d.png",
-                 "res/drawable-xxhdpi/d.png", "res/drawable-ldpi/e.png",
-                 "res/drawable-mdpi/e.png", "res/mipmap-mdpi/i.png", "res/mipmap-xhdpi/i.png"});
-  RunResult r =
-      runMivo(args(tmp, {"package", "-v", "-S", "$T/res", "-c", "en", "--preferred-density",
-                         "hdpi"}));
+                 "res/drawable-xxhdpi/d.png", "res/drawable-ldpi/e.png", "res/drawable-mdpi/e.png",
+                 "res/mipmap-mdpi/i.png", "res/mipmap-xhdpi/i.png"});
+  RunResult r = runMivo(
+      args(tmp, {"package", "-v", "-S", "$T/res", "-c", "en", "--preferred-density", "hdpi"}));
   const std::string out = relative(r.out, tmp);
   const std::string pruned =
       "Applying required filter: en\n"
@@ -157,8 +156,8 @@ TEST(PackageInputTest, OverlaysAreReadAndFilteredOnTheirOwn) {
   makeTree(tmp, {"base/drawable/a.png", "over/drawable/a.png", "over/drawable-fr/a.png",
                  "over2/drawable-de/a.png", "over2/drawable/a.png"});
   // The last -S is the base; each earlier one an overlay on it.
-  RunResult r = runMivo(args(tmp, {"package", "-v", "-c", "en", "-S", "$T/over2", "-S",
-                                   "$T/over", "-S", "$T/base"}));
+  RunResult r = runMivo(
+      args(tmp, {"package", "-v", "-c", "en", "-S", "$T/over2", "-S", "$T/over", "-S", "$T/base"}));
   const std::string out = relative(r.out, tmp);
   EXPECT_EQ(0u, out.find("Applying required filter: en\n"
                          "Pruning unneeded resource: $T/over/drawable-fr/a.png\n"
@@ -183,15 +182,19 @@ TEST(PackageInputTest, IgnorePatternsFromTheOptionAndTheEnvironment) {
     std::vector<std::string> env;
     const char* err;  // the skip lines
   } cases[] = {
-      {{"--ignore-assets", "FOO*:!*.bak"}, {},
+      {{"--ignore-assets", "FOO*:!*.bak"},
+       {},
        "    (skipping file 'foo.txt' due to QUORVEX_MIVO_IGNORE pattern 'FOO*')\n"},
-      {{}, {"QUORVEX_MIVO_IGNORE=<file>*.BAK:<dir>*-v21:<dir>*.txt"},
+      {{},
+       {"QUORVEX_MIVO_IGNORE=<file>*.BAK:<dir>*-v21:<dir>*.txt"},
        "    (skipping file 'bar.bak' due to QUORVEX_MIVO_IGNORE pattern '*.BAK')\n"
        "    (skipping dir 'raw-v21' due to QUORVEX_MIVO_IGNORE pattern '*-v21')\n"},
       // An empty option falls back to the environment, then to the default.
-      {{"--ignore-assets", ""}, {"QUORVEX_MIVO_IGNORE=keep.txt"},
+      {{"--ignore-assets", ""},
+       {"QUORVEX_MIVO_IGNORE=keep.txt"},
        "    (skipping file 'keep.txt' due to QUORVEX_MIVO_IGNORE pattern 'keep.txt')\n"},
-      {{"--ignore-assets", ""}, {"QUORVEX_MIVO_IGNORE="},
+      {{"--ignore-assets", ""},
+       {"QUORVEX_MIVO_IGNORE="},
        "    (skipping file '.hidden' due to QUORVEX_MIVO_IGNORE pattern '.*')\n"},
       // A lone "*" only matches a name that is literally "*".
       {{"--ignore-assets", "*"}, {}, ""},
@@ -213,41 +216,56 @@ TEST(PackageInputTest, InputErrors) {
                  "dup/drawable-hdpi/a.png", "dup/drawable-hdpi-v4/a.png", "dup2/raw/a",
                  "case/drawable/Icon.png", "case/drawable/icon.png", "long/raw/" + longName,
                  "clash/raw/a", "clash/raw/A/x", "file.txt", "out.vix/", "raw1/a", "raw2/a",
-                 "ver/values/s.xml"});
+                 "ver/values/s.xml", "loop/raw/a"});
+  std::filesystem::create_directory_symlink("..", tmp.file("loop/raw/up"));
   struct Case {
     std::vector<std::string> args;
     int status;
     std::string err;
   } cases[] = {
       {{"package"}, 1, "ERROR: no input files\n"},
-      {{"package", "-c", "en,en-rUS-foo", "-S", "$T/ver"}, 1,
+      {{"package", "-c", "en,en-rUS-foo", "-S", "$T/ver"},
+       1,
        "Invalid configuration: en-rUS-foo\n"},
-      {{"package", "-F", "$T/out.vix", "-S", "$T/none"}, 1,
+      {{"package", "-F", "$T/out.vix", "-S", "$T/none"},
+       1,
        "ERROR: output file '$T/out.vix' exists but is not regular file\n"},
       {{"package", "-S", "$T/none"}, 1, "ERROR: resource directory '$T/none' does not exist\n"},
       {{"package", "-S", "$T/file.txt"}, 1, "ERROR: '$T/file.txt' is not a directory\n"},
       {{"package", "-A", "$T/none"}, 1, "ERROR: asset directory '$T/none' does not exist\n"},
       {{"package", "$T/none"}, 1, "ERROR: input directory '$T/none' does not exist\n"},
       // Every invalid name is reported before the command gives up.
-      {{"package", "-S", "$T/bad"}, 1,
+      {{"package", "-S", "$T/bad"},
+       1,
        "invalid resource directory name: $T/bad values-foobar\n"
        "invalid resource directory name: $T/bad values-xyz-rUSA\n"},
-      {{"package", "-S", "$T/dup"}, 1,
+      {{"package", "-S", "$T/dup"},
+       1,
        "$T/dup/drawable-hdpi-v4/a.png: error: Duplicate file.\n"
        "$T/dup/drawable-hdpi/a.png: Original is here. The version qualifier may be "
        "implied.\n"},
-      {{"package", "$T/raw1", "$T/raw2"}, 1,
+      {{"package", "$T/raw1", "$T/raw2"},
+       1,
        "$T/raw2/a: error: Duplicate file.\n$T/raw1/a: Original is here. \n"},
-      {{"package", "-S", "$T/case"}, 1,
+      {{"package", "-S", "$T/case"},
+       1,
        "$T/case/drawable/Icon.png: error: File is case-insensitive equivalent to: "
        "$T/case/drawable/icon.png\n"},
-      {{"package", "-S", "$T/long"}, 1,
+      {{"package", "-S", "$T/long"},
+       1,
        "$T/long/raw/" + longName + ": error: Invalid filename.  Unable to add.\n"},
-      {{"package", "-S", "$T/clash"}, 1,
+      {{"package", "-S", "$T/clash"},
+       1,
        "$T/clash/raw/a: error: File conflicts with dir from: $T/clash/raw/A\n"},
-      {{"package", "-S", "$T/ver", "--split", "hdpi", "--split", "hpdi"}, 1,
+      // A link back to a directory being read would never end.
+      {{"package", "-S", "$T/loop"},
+       1,
+       "ERROR: directory '$T/loop/raw/up/raw' leads back to '$T/loop/raw'\n"},
+      {{"package", "-S", "$T/ver", "--split", "hdpi", "--split", "hpdi"},
+       1,
        "ERROR: failed to parse split configuration 'hpdi'\n"},
-      {{"package", "-S", "$T/ver", "--split", "hdpi", "--split", "xhdpi,hdpi"}, 1,
+      {{"package", "-S", "$T/ver", "--split", "hdpi", "--split", "xhdpi,hdpi"},
+       1,
        "ERROR: Split configuration 'hdpi-v4' is already defined in another split.\n"},
   };
   for (const Case& c : cases) {

@@ -27,6 +27,14 @@ std::string mivoBinary() {
   return ec ? std::string(bin) : abs.string();
 }
 
+std::string frameworkPackage() {
+  const char* path = getenv("MIVO_FRAMEWORK");
+  if (path == nullptr || *path == '\0') return std::string();
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(path, ec)) return std::string();
+  return std::filesystem::absolute(path, ec).string();
+}
+
 namespace {
 
 // Pumps `input` into `inFd` while draining `outFd` and `errFd`, so that a

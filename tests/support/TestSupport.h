@@ -17,6 +17,10 @@ struct RunResult {
 // variable that ctest sets; falls back to "mivo" on PATH).
 std::string mivoBinary();
 
+// Path of the framework package the build made (from the MIVO_FRAMEWORK
+// environment variable that ctest sets); empty when there is none.
+std::string frameworkPackage();
+
 // Runs mivo with the given arguments (not including the program name),
 // feeding `input` on standard input. Extra "NAME=value" entries are added to
 // the environment of the child.

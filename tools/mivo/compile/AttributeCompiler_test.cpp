@@ -56,7 +56,7 @@ TEST(AttributeCompilerTest, AttributesStoreTheirFormatBoundsAndConstants) {
   </attr>
   <attr name="label" format="string" localization="suggested" />
   <attr name="plain" format="string" localization="" />
-)"))) << takeErrors();
+)"))) << newCollectedErrors();
   // The constants' names become ids.
   EXPECT_EQ(R"(config (default):
 resource 0x7f010000 com.example.app:attr/any: <bag>
@@ -96,7 +96,7 @@ resource 0x7f020003 com.example.app:id/italic: t=0x12 d=0x00000000 (s=0x0008 r=0
 (boolean) false
 )",
             valueLines(b.assignAndPrint()))
-      << takeErrors();
+      << newCollectedErrors();
 }
 
 // The documentation of an attribute: what each accepted format is, a
@@ -115,9 +115,9 @@ TEST(AttributeCompilerTest, TypeCommentsDescribeFormatsAndConstants) {
   <attr name="style" format="integer">
     <flag name="bold" value="0x1" />
   </attr>
-)"))) << takeErrors();
+)"))) << newCollectedErrors();
   const sp<MivoSymbols> attrs = b.symbolsOf("attr");
-  ASSERT_TRUE(attrs != nullptr) << takeErrors();
+  ASSERT_TRUE(attrs != nullptr) << newCollectedErrors();
   const std::string referenceNote = R"(<p>This may also be a reference to a resource (in the form
 "<code>@[<i>package</i>:]<i>type</i>:<i>name</i></code>") or
 theme attribute (in the form

@@ -2,7 +2,6 @@
 
 #include <cstring>
 
-#include "base/ByteReader.h"
 #include "input/MivoFile.h"
 
 using namespace quorvex;
@@ -22,15 +21,15 @@ uint8_t* ChunkWriter::grow(size_t count) {
 }
 
 void ChunkWriter::u8(uint8_t v) {
-  if (uint8_t* p = grow(1)) *p = v;
+  if (Record r = record(1)) r.u8(v);
 }
 
 void ChunkWriter::u16(uint16_t v) {
-  if (uint8_t* p = grow(2)) storeLE16(p, v);
+  if (Record r = record(2)) r.u16(v);
 }
 
 void ChunkWriter::u32(uint32_t v) {
-  if (uint8_t* p = grow(4)) storeLE32(p, v);
+  if (Record r = record(4)) r.u32(v);
 }
 
 void ChunkWriter::bytes(const void* data, size_t count) {
@@ -49,20 +48,11 @@ void ChunkWriter::pad(size_t wordSize, size_t from) {
 }
 
 void ChunkWriter::chunkHeader(uint16_t type, uint16_t headerSize, uint32_t size) {
-  if (uint8_t* p = grow(8)) {
-    storeLE16(p, type);
-    storeLE16(p + 2, headerSize);
-    storeLE32(p + 4, size);
-  }
+  if (Record r = record(8)) r.chunkHeader(type, headerSize, size);
 }
 
 void ChunkWriter::value(uint8_t dataType, uint32_t data) {
-  if (uint8_t* p = grow(8)) {
-    storeLE16(p, sizeof(Res_value));
-    p[2] = 0;
-    p[3] = dataType;
-    storeLE32(p + 4, data);
-  }
+  if (Record r = record(8)) r.value(dataType, data);
 }
 
 void ChunkWriter::patchU16(size_t at, uint16_t v) {

@@ -57,8 +57,8 @@ uint32_t ResourceIdCache::lookup(const String16& package, const String16& type,
   return it->second.second;
 }
 
-uint32_t ResourceIdCache::store(const String16& package, const String16& type,
-                                const String16& name, bool onlyPublic, uint32_t resId) {
+uint32_t ResourceIdCache::store(const String16& package, const String16& type, const String16& name,
+                                bool onlyPublic, uint32_t resId) {
   CacheState& s = state();
   if (s.ids.size() < kMaxEntries) {
     const String16 key = makeKey(package, type, name, onlyPublic);

@@ -45,7 +45,8 @@ void ResourceTable::Package::movePrivateAttrs() {
     attr->removeEntry(c->getName());
     for (size_t i = 0; i < c->getEntries().size(); ++i) {
       const ConfigDescription& config = c->getEntries().keyAt(i);
-      sp<Entry> moved = privateAttr->getEntry(c->getName(), c->getPos(), &config, false, false, false);
+      sp<Entry> moved =
+          privateAttr->getEntry(c->getName(), c->getPos(), &config, false, false, false);
       *moved = *c->getEntries().valueAt(i);
     }
     // The attribute's documentation goes with it.
@@ -70,7 +71,8 @@ status_t ResourceTable::Package::applyPublicTypeOrder() {
       continue;
     }
     const size_t slot = publicIndex - 1;
-    if (slot >= ordered.size()) ordered.insertAt(nullptr, ordered.size(), slot + 1 - ordered.size());
+    if (slot >= ordered.size())
+      ordered.insertAt(nullptr, ordered.size(), slot + 1 - ordered.size());
     const sp<Type>& taken = ordered[slot];
     if (taken != nullptr) {
       const SourcePos* takenPos = taken->getFirstPublicSourcePos();
@@ -112,7 +114,8 @@ status_t ResourceTable::Type::applyPublicEntryOrder() {
     for (size_t j = 0; j < remaining.size(); ++j) {
       const sp<ConfigList> c = remaining[j];
       if (c->getName() != name) continue;
-      if (slot >= ordered.size()) ordered.insertAt(nullptr, ordered.size(), slot + 1 - ordered.size());
+      if (slot >= ordered.size())
+        ordered.insertAt(nullptr, ordered.size(), slot + 1 - ordered.size());
       const sp<ConfigList>& taken = ordered[slot];
       if (taken == nullptr) {
         c->setPublic(true);
@@ -125,16 +128,15 @@ status_t ResourceTable::Type::applyPublicEntryOrder() {
             "Multiple entry names declared for public entry identifier 0x%zx in type %s (%s vs "
             "%s).\n"
             "%s:%d: Originally defined here.",
-            slot, String8(mName).c_str(), String8(taken->getName()).c_str(),
-            String8(name).c_str(), taken->getPublicSourcePos().file.c_str(),
-            taken->getPublicSourcePos().line);
+            slot, String8(mName).c_str(), String8(taken->getName()).c_str(), String8(name).c_str(),
+            taken->getPublicSourcePos().file.c_str(), taken->getPublicSourcePos().line);
         hasError = true;
       }
       break;
     }
     if (!placed) {
-      p.sourcePos.error("Public symbol %s/%s declared here is not defined.",
-                        String8(mName).c_str(), String8(name).c_str());
+      p.sourcePos.error("Public symbol %s/%s declared here is not defined.", String8(mName).c_str(),
+                        String8(name).c_str());
       hasError = true;
     }
   }
@@ -219,13 +221,17 @@ status_t ResourceTable::assignPackageIds(const sp<Package>& p) {
   if (mPackageType == System) p->movePrivateAttrs();
   note(p->applyPublicTypeOrder());
 
-  // Ids named by bag keys, such as the names of enum values.
-  for (const sp<Type>& t : p->getOrderedTypes()) {
+  // Ids named by bag keys, such as the names of enum values. Adding them
+  // grows the lists walked here, so these loops index afresh each time.
+  for (size_t ti = 0; ti < p->getOrderedTypes().size(); ++ti) {
+    const sp<Type> t = p->getOrderedTypes()[ti];
     if (t == nullptr) continue;
-    for (const sp<ConfigList>& c : t->getOrderedConfigs()) {
+    for (size_t ci = 0; ci < t->getOrderedConfigs().size(); ++ci) {
+      const sp<ConfigList> c = t->getOrderedConfigs()[ci];
       if (c == nullptr) continue;
       for (size_t ei = 0; ei < c->getEntries().size(); ++ei) {
-        status_t err = c->getEntries().valueAt(ei)->generateAttributes(this, p->getName());
+        const sp<Entry> e = c->getEntries().valueAt(ei);
+        status_t err = e->generateAttributes(this, p->getName());
         if (err != NO_ERROR) return firstError != NO_ERROR ? firstError : err;
       }
     }
@@ -345,8 +351,8 @@ uint32_t ResourceTable::getResId(const String16& ref, const String16* defType,
   return res;
 }
 
-uint32_t ResourceTable::getCustomResourceWithCreation(const String16& package,
-                                                      const String16& type, const String16& name,
+uint32_t ResourceTable::getCustomResourceWithCreation(const String16& package, const String16& type,
+                                                      const String16& name,
                                                       const bool createIfNeeded) {
   const uint32_t resId = getCustomResource(package, type, name);
   if (resId != 0 || !createIfNeeded) return resId;

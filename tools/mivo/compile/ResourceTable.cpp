@@ -79,7 +79,8 @@ status_t ResourceTable::addIncludedResources(Bundle* bundle, const sp<MivoAssets
     }
     const ResTable* featureTable = featureAssets.getResources(false);
     if (featureTable != nullptr) {
-      mTypeIdOffset = std::max(mTypeIdOffset, largestTypeIdForPackage(*featureTable, mAssetsPackage));
+      mTypeIdOffset =
+          std::max(mTypeIdOffset, largestTypeIdForPackage(*featureTable, mAssetsPackage));
     }
   }
   return NO_ERROR;
@@ -202,15 +203,14 @@ bool ResourceTable::makeAttribute(const String16& package, const String16& name,
   return true;
 }
 
-void ResourceTable::canAddEntry(const SourcePos& pos, const String16& package,
-                                const String16& type, const String16& name) {
+void ResourceTable::canAddEntry(const SourcePos& pos, const String16& package, const String16& type,
+                                const String16& name) {
   sp<Type> t = getType(package, type, pos);
   if (t != nullptr) t->canAddEntry(name);
 }
 
 bool ResourceTable::appendComment(const String16& package, const String16& type,
-                                  const String16& name, const String16& comment,
-                                  bool onlyIfEmpty) {
+                                  const String16& name, const String16& comment, bool onlyIfEmpty) {
   if (comment.isEmpty()) return true;
   sp<ConfigList> c = getConfigList(package, type, name);
   if (c == nullptr) return false;
@@ -229,18 +229,11 @@ bool ResourceTable::appendTypeComment(const String16& package, const String16& t
 
 void ResourceTable::addLocalization(const String16& name, const String8& locale,
                                     const SourcePos& src) {
-  const ssize_t i = mLocalizations.indexOfKey(name);
-  if (i >= 0) {
-    mLocalizations.editValueAt(i).add(locale, src);
-  } else {
-    KeyedVector<String8, SourcePos> locales;
-    locales.add(locale, src);
-    mLocalizations.add(name, locales);
-  }
+  mLocalizations[name].add(locale, src);
 }
 
 void ResourceTable::addDefaultLocalization(const String16& name) {
-  mHasDefaultLocalization.add(name);
+  mHasDefaultLocalization.insert(name);
 }
 
 // ---- Finding resources -------------------------------------------------------
@@ -289,7 +282,7 @@ bool ResourceTable::hasBagOrEntry(const String16& package, const String16& type,
 }
 
 bool ResourceTable::hasBagOrEntry(const String16& ref, const String16* defType,
-                                  const String16* defPackage) {
+                                  const String16* defPackage) const {
   String16 package, type, name;
   if (!ResTable::expandResourceRef(ref.string(), ref.size(), &package, &type, &name, defType,
                                    defPackage != nullptr ? defPackage : &mAssetsPackage)) {

@@ -20,13 +20,16 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <map>
 #include <memory>
 #include <queue>
+#include <set>
 
 #include "common/ConfigDescription.h"
 #include "common/SourcePos.h"
 #include "compile/StringPool.h"
 #include "input/MivoAssets.h"
+#include "input/ResourceFilter.h"
 #include "quorvexfw/ResStringPool.h"
 #include "quorvexfw/ResTable.h"
 #include "utils/KeyedVector.h"
@@ -38,7 +41,6 @@
 
 class Bundle;
 class ChunkWriter;
-class ResourceFilter;
 class XMLNode;
 struct Symbol;
 struct SymbolDefinition;
@@ -234,8 +236,8 @@ class ResourceTable : public quorvex::ResTable::Accessor {
     // created when missing; null (after an error) for an overlay that may not
     // add the name.
     quorvex::sp<Entry> getEntry(const quorvex::String16& entry, const SourcePos& pos,
-                                const quorvex::ResTable_config* config, bool doSetIndex, bool overlay,
-                                bool autoAddOverlay);
+                                const quorvex::ResTable_config* config, bool doSetIndex,
+                                bool overlay, bool autoAddOverlay);
     // Drops the resource from the type and from the overlay permissions.
     void removeEntry(const quorvex::String16& entry);
 
@@ -303,9 +305,11 @@ class ResourceTable : public quorvex::ResTable::Accessor {
     const quorvex::sp<MivoFile>& getKeyStringsData() const { return mKeyStringsData; }
 
    private:
-    quorvex::status_t setStrings(const quorvex::sp<MivoFile>& data,
-                                 quorvex::ResStringPool* strings,
-                                 quorvex::DefaultKeyedVector<quorvex::String16, uint32_t>* mappings);
+    // Each string of a pool to its (last) index. A std::map: a sorted vector
+    // would shift for every key added to a large pool.
+    using StringMapping = std::map<quorvex::String16, uint32_t>;
+    quorvex::status_t setStrings(const quorvex::sp<MivoFile>& data, quorvex::ResStringPool* strings,
+                                 StringMapping* mappings);
 
     const quorvex::String16 mName;
     const size_t mPackageId;
@@ -315,8 +319,8 @@ class ResourceTable : public quorvex::ResTable::Accessor {
     quorvex::sp<MivoFile> mKeyStringsData;
     quorvex::ResStringPool mTypeStrings;
     quorvex::ResStringPool mKeyStrings;
-    quorvex::DefaultKeyedVector<quorvex::String16, uint32_t> mTypeStringsMapping{0xffffffff};
-    quorvex::DefaultKeyedVector<quorvex::String16, uint32_t> mKeyStringsMapping{0xffffffff};
+    StringMapping mTypeStringsMapping;
+    StringMapping mKeyStringsMapping;
   };
 
   ResourceTable(Bundle* bundle, const quorvex::String16& assetsPackage, PackageType type);
@@ -335,7 +339,8 @@ class ResourceTable : public quorvex::ResTable::Accessor {
                              const quorvex::String16& type, const quorvex::String16& name,
                              const quorvex::String16& value,
                              const quorvex::Vector<StringPool::entry_style_span>* style = nullptr,
-                             const quorvex::ResTable_config* params = nullptr, bool doSetIndex = false,
+                             const quorvex::ResTable_config* params = nullptr,
+                             bool doSetIndex = false,
                              int32_t format = quorvex::ResTable_map::TYPE_ANY,
                              bool overwrite = false);
   quorvex::status_t startBag(const SourcePos& pos, const quorvex::String16& package,
@@ -375,13 +380,14 @@ class ResourceTable : public quorvex::ResTable::Accessor {
                      const quorvex::String16& name, const quorvex::ResTable_config& config) const;
   // `ref` in reference syntax ([package:][type/]name).
   bool hasBagOrEntry(const quorvex::String16& ref, const quorvex::String16* defType = nullptr,
-                     const quorvex::String16* defPackage = nullptr);
+                     const quorvex::String16* defPackage = nullptr) const;
 
   // The entry of an own resource, created when missing (null after an error,
   // or for a package other than the own one).
   quorvex::sp<Entry> getEntry(const quorvex::String16& package, const quorvex::String16& type,
                               const quorvex::String16& name, const SourcePos& pos, bool overlay,
-                              const quorvex::ResTable_config* config = nullptr, bool doSetIndex = false);
+                              const quorvex::ResTable_config* config = nullptr,
+                              bool doSetIndex = false);
   quorvex::sp<Type> getType(const quorvex::String16& package, const quorvex::String16& type,
                             const SourcePos& pos, bool doSetIndex = false);
   quorvex::sp<Package> getPackage(const quorvex::String16& package) const;
@@ -409,7 +415,8 @@ class ResourceTable : public quorvex::ResTable::Accessor {
   }
 
   // The entry of an identifier in a configuration, or null (with a warning).
-  quorvex::sp<const Entry> getEntry(uint32_t resID, const quorvex::ResTable_config* config = nullptr) const;
+  quorvex::sp<const Entry> getEntry(uint32_t resID,
+                                    const quorvex::ResTable_config* config = nullptr) const;
   const Item* getItem(uint32_t resID, uint32_t attrID) const;
   bool getItemValue(uint32_t resID, uint32_t attrID, quorvex::Res_value* outValue);
 
@@ -516,6 +523,10 @@ class ResourceTable : public quorvex::ResTable::Accessor {
   uint32_t getResId(const quorvex::sp<Package>& p, const quorvex::sp<Type>& t,
                     uint32_t nameId) const;
   quorvex::status_t assignPackageIds(const quorvex::sp<Package>& p);
+  // The first pass of flatten: parses every value taken into the pools.
+  struct StringsPass;
+  quorvex::status_t collectStrings(const quorvex::sp<const ResourceFilter>& filter, bool isBase,
+                                   StringsPass* out);
   // Appends the typeSpec chunk and the type chunks of `t`.
   quorvex::status_t flattenType(Bundle* bundle, const quorvex::sp<const ResourceFilter>& filter,
                                 bool isBase, const Package& p, const Type& t, uint32_t typeId,
@@ -534,9 +545,9 @@ class ResourceTable : public quorvex::ResTable::Accessor {
   Bundle* mBundle;
 
   // For every translatable string, each locale it is defined in ("" for the
-  // default), with where.
-  quorvex::KeyedVector<quorvex::String16, quorvex::KeyedVector<quorvex::String8, SourcePos>>
-      mLocalizations;
-  quorvex::SortedVector<quorvex::String16> mHasDefaultLocalization;
+  // default), with where. Ordered maps: names arrive in file order, and a
+  // sorted array would shift on every new one.
+  std::map<quorvex::String16, quorvex::KeyedVector<quorvex::String8, SourcePos>> mLocalizations;
+  std::set<quorvex::String16> mHasDefaultLocalization;
   std::queue<CompileResourceWorkItem> mWorkQueue;
 };

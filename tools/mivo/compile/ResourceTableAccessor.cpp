@@ -39,7 +39,8 @@ sp<const ResourceTable::Entry> ResourceTable::getEntry(uint32_t resID,
   }
 
   const size_t ei = resID & 0xffff;
-  const sp<ConfigList> c = ei < t->getOrderedConfigs().size() ? t->getOrderedConfigs()[ei] : nullptr;
+  const sp<ConfigList> c =
+      ei < t->getOrderedConfigs().size() ? t->getOrderedConfigs()[ei] : nullptr;
   if (c == nullptr) {
     fprintf(stderr, "warning: Entry not found for resource #%08x\n", resID);
     return nullptr;
@@ -191,8 +192,7 @@ bool ResourceTable::stringToValue(Res_value* outValue, StringPool* pool, const S
                                   bool preserveSpaces, bool coerceType, uint32_t attrID,
                                   const Vector<StringPool::entry_style_span>* style,
                                   String16* outStr, void* accessorCookie, uint32_t attrType,
-                                  const String8* configTypeName,
-                                  const ConfigDescription* config) {
+                                  const String8* configTypeName, const ConfigDescription* config) {
   const bool styled = style != nullptr && !style->isEmpty();
   String16 finalStr;
   if (styled) {

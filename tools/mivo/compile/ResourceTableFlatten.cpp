@@ -2,6 +2,7 @@
 // package its type and key pools, the library table, and per type one
 // typeSpec chunk plus one type chunk per configuration the filter takes.
 #include <cstdio>
+#include <memory>
 #include <vector>
 
 #include "cli/Bundle.h"
@@ -36,8 +37,9 @@ constexpr size_t kMapSize = 12;
 // Value strings are sorted by this class first, so that values which are
 // usually not language-specific (file paths and the like) come together.
 String8 sortClassFor(const String16& typeName) {
-  static const char* const kComplexTypes[] = {"drawable", "layout", "color",  "anim", "interpolator",
-                                              "animator", "xml",    "menu",   "mipmap", "raw"};
+  static const char* const kComplexTypes[] = {"drawable",     "layout",   "color", "anim",
+                                              "interpolator", "animator", "xml",   "menu",
+                                              "mipmap",       "raw"};
   const String8 name(typeName);
   for (const char* complex : kComplexTypes) {
     if (name == complex) return String8("1complex");
@@ -107,9 +109,8 @@ void writePackageName(ChunkWriter& out, const String16& name) {
 
 bool checkPackageName(const String16& name, const char* what) {
   if (name.size() < kPackageNameUnits) return true;
-  fprintf(stderr,
-          "ERROR: %s package name '%s' is too long: %zu UTF-16 units, at most %zu fit.\n", what,
-          String8(name).c_str(), name.size(), kPackageNameUnits - 1);
+  fprintf(stderr, "ERROR: %s package name '%s' is too long: %zu UTF-16 units, at most %zu fit.\n",
+          what, String8(name).c_str(), name.size(), kPackageNameUnits - 1);
   return false;
 }
 
@@ -166,6 +167,8 @@ status_t ResourceTable::Entry::prepareFlatten(StringPool* strings, ResourceTable
                                               const ConfigDescription* config) {
   if (mType == TYPE_ITEM) {
     Item& item = mItem;
+    // Where an id made by "@+id/" in the value is said to be defined.
+    table->setCurrentXmlPos(item.sourcePos);
     AccessorCookie ac(item.sourcePos, String8(mName), String8(item.value));
     if (!table->stringToValue(&item.parsedValue, strings, item.value, false, true, 0, &item.style,
                               nullptr, &ac, mItemFormat, configTypeName, config)) {
@@ -176,10 +179,10 @@ status_t ResourceTable::Entry::prepareFlatten(StringPool* strings, ResourceTable
   if (mType == TYPE_BAG) {
     for (size_t i = 0; i < mBag.size(); ++i) {
       Item& item = mBag.editValueAt(i);
+      table->setCurrentXmlPos(item.sourcePos);
       AccessorCookie ac(item.sourcePos, String8(mBag.keyAt(i)), String8(item.value));
-      if (!table->stringToValue(&item.parsedValue, strings, item.value, false, true,
-                                item.bagKeyId, &item.style, nullptr, &ac, item.format,
-                                configTypeName, config)) {
+      if (!table->stringToValue(&item.parsedValue, strings, item.value, false, true, item.bagKeyId,
+                                &item.style, nullptr, &ac, item.format, configTypeName, config)) {
         return UNKNOWN_ERROR;
       }
     }
@@ -255,7 +258,7 @@ ssize_t ResourceTable::Entry::flatten(ChunkWriter& out, bool isPublic) const {
 // ---- Type and key pools --------------------------------------------------------
 
 status_t ResourceTable::Package::setStrings(const sp<MivoFile>& data, ResStringPool* strings,
-                                            DefaultKeyedVector<String16, uint32_t>* mappings) {
+                                            StringMapping* mappings) {
   if (data == nullptr || !data->hasData()) return UNKNOWN_ERROR;
   status_t err = strings->setTo(data->getData(), data->getSize());
   if (err != NO_ERROR) return err;
@@ -263,7 +266,7 @@ status_t ResourceTable::Package::setStrings(const sp<MivoFile>& data, ResStringP
   for (size_t i = 0; i < strings->size(); ++i) {
     size_t len = 0;
     const char16_t* s = strings->stringAt(i, &len);
-    if (s != nullptr) mappings->add(String16(s, len), i);
+    if (s != nullptr) (*mappings)[String16(s, len)] = i;
   }
   return NO_ERROR;
 }
@@ -290,31 +293,28 @@ status_t ResourceTable::Package::setKeyStrings(const sp<MivoFile>& data) {
 
 // ---- The table -----------------------------------------------------------------
 
-status_t ResourceTable::flatten(Bundle* bundle, const sp<const ResourceFilter>& filter,
-                                const sp<MivoFile>& dest, bool isBase) {
-  const bool useUTF8 = useUTF8StringPools(bundle);
-  const Vector<LibraryPackage> libraries = libraryPackages(includedResources());
-  for (const sp<Package>& p : mOrderedPackages) {
-    if (!checkPackageName(p->getName(), "The")) return UNKNOWN_ERROR;
-  }
-  for (const LibraryPackage& library : libraries) {
-    if (!checkPackageName(library.name, "Library")) return UNKNOWN_ERROR;
-  }
-
-  // Pass 1: the strings. Every value taken is parsed, its strings going to
-  // the one value pool of the table.
-  StringPool valueStrings(useUTF8);
-  Vector<sp<Entry>> allEntries;
+struct ResourceTable::StringsPass {
+  std::unique_ptr<StringPool> values;
+  // Every entry prepared, in order.
+  Vector<sp<Entry>> entries;
   // Per package with types: the type of each type-pool position (null for
   // the "<empty>" placeholders).
   Vector<Vector<sp<Type>>> typesByPoolIndex;
+};
+
+status_t ResourceTable::collectStrings(const sp<const ResourceFilter>& filter, bool isBase,
+                                       StringsPass* out) {
+  const bool useUTF8 = out->values->isUTF8();
   for (const sp<Package>& p : mOrderedPackages) {
     if (p->getTypes().isEmpty()) continue;
     StringPool typeStrings(useUTF8);
     StringPool keyStrings(useUTF8);
     Vector<sp<Type>> poolTypes;
 
-    for (const sp<Type>& t : p->getOrderedTypes()) {
+    // Values may add resources while they are parsed: the lists are indexed
+    // afresh each time.
+    for (size_t ti = 0; ti < p->getOrderedTypes().size(); ++ti) {
+      const sp<Type> t = p->getOrderedTypes()[ti];
       if (t == nullptr) {
         typeStrings.add(kEmptyType16, false);
         poolTypes.add(nullptr);
@@ -332,16 +332,17 @@ status_t ResourceTable::flatten(Bundle* bundle, const sp<const ResourceFilter>& 
       const bool isMipmap = t->getName() == kMipmap16;
       if (isMipmap && !isBase) continue;
       const String8 sortClass = sortClassFor(t->getName());
-      for (const sp<ConfigList>& c : t->getOrderedConfigs()) {
+      for (size_t ci = 0; ci < t->getOrderedConfigs().size(); ++ci) {
+        const sp<ConfigList> c = t->getOrderedConfigs()[ci];
         if (c == nullptr) continue;
         for (size_t ei = 0; ei < c->getEntries().size(); ++ei) {
-          const ConfigDescription& config = c->getEntries().keyAt(ei);
+          const ConfigDescription config = c->getEntries().keyAt(ei);
           if (!isMipmap && !takes(filter, config)) continue;
-          const sp<Entry>& e = c->getEntries().valueAt(ei);
+          const sp<Entry> e = c->getEntries().valueAt(ei);
           e->setNameIndex(keyStrings.add(e->getName(), true));
-          status_t err = e->prepareFlatten(&valueStrings, this, &sortClass, &config);
+          status_t err = e->prepareFlatten(out->values.get(), this, &sortClass, &config);
           if (err != NO_ERROR) return err;
-          allEntries.add(e);
+          out->entries.add(e);
         }
       }
     }
@@ -350,8 +351,36 @@ status_t ResourceTable::flatten(Bundle* bundle, const sp<const ResourceFilter>& 
     if (err != NO_ERROR) return err;
     err = p->setKeyStrings(writePool(keyStrings));
     if (err != NO_ERROR) return err;
-    typesByPoolIndex.add(poolTypes);
+    out->typesByPoolIndex.add(poolTypes);
   }
+  return NO_ERROR;
+}
+
+status_t ResourceTable::flatten(Bundle* bundle, const sp<const ResourceFilter>& filter,
+                                const sp<MivoFile>& dest, bool isBase) {
+  const bool useUTF8 = useUTF8StringPools(bundle);
+  const Vector<LibraryPackage> libraries = libraryPackages(includedResources());
+  for (const sp<Package>& p : mOrderedPackages) {
+    if (!checkPackageName(p->getName(), "The")) return UNKNOWN_ERROR;
+  }
+  for (const LibraryPackage& library : libraries) {
+    if (!checkPackageName(library.name, "Library")) return UNKNOWN_ERROR;
+  }
+
+  // Pass 1: the strings. Parsing a value may create an id resource ("@+id/"
+  // in a value); the pass then starts again so that every resource of the
+  // table is in it.
+  StringsPass strings;
+  for (size_t before = mNumLocal;; before = mNumLocal) {
+    strings = StringsPass();
+    strings.values = std::make_unique<StringPool>(useUTF8);
+    status_t err = collectStrings(filter, isBase, &strings);
+    if (err != NO_ERROR) return err;
+    if (mNumLocal == before) break;
+  }
+  StringPool& valueStrings = *strings.values;
+  const Vector<sp<Entry>>& allEntries = strings.entries;
+  const Vector<Vector<sp<Type>>>& typesByPoolIndex = strings.typesByPoolIndex;
 
   // Pass 2: for a package file, values of one configuration are put
   // together in the value pool, and the entries follow their strings.

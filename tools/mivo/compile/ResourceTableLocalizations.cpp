@@ -34,9 +34,8 @@ status_t ResourceTable::validateLocalizations() {
   const Vector<String8> required =
       checkRequired ? requiredLocales(configurations) : Vector<String8>();
 
-  for (size_t i = 0; i < mLocalizations.size(); ++i) {
-    const String8 name(mLocalizations.keyAt(i));
-    const KeyedVector<String8, SourcePos>& locales = mLocalizations.valueAt(i);
+  for (const auto& [name16, locales] : mLocalizations) {
+    const String8 name(name16);
     const bool hasDefault = locales.indexOfKey(defaultLocale) >= 0;
 
     if (!hasDefault) {

@@ -29,8 +29,8 @@ status_t ResourceTable::Type::addPublic(const SourcePos& pos, const String16& na
     pos.error(
         "Public resource %s/%s has conflicting public identifiers (0x%08x vs 0x%08x).\n"
         "%s:%d: Originally defined here.\n",
-        String8(mName).c_str(), String8(name).c_str(), old.ident, ident,
-        old.sourcePos.file.c_str(), old.sourcePos.line);
+        String8(mName).c_str(), String8(name).c_str(), old.ident, ident, old.sourcePos.file.c_str(),
+        old.sourcePos.line);
     return UNKNOWN_ERROR;
   }
   return NO_ERROR;

@@ -6,7 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "compile/SymbolDefinition.h"
 #include "compile/TableTestSupport.h"
+#include "input/CollectedErrors_test.h"
+#include "input/MivoSymbols.h"
 #include "quorvexfw/ResTableFormat.h"
 
 using namespace quorvex;
@@ -148,8 +151,8 @@ TEST(ResourceTableTest, ConflictingAdditionsReportWhereTheFirstWasDefined) {
        "package quorvex\n\n"},
       {"attribute of an included package",
        [](TableEnv&, ResourceTable& t) {
-         return t.makeAttribute(u("quorvex"), u("textColor"), at(3), ResTable_map::TYPE_ANY,
-                                u(""), false)
+         return t.makeAttribute(u("quorvex"), u("textColor"), at(3), ResTable_map::TYPE_ANY, u(""),
+                                false)
                     ? NO_ERROR
                     : UNKNOWN_ERROR;
        },
@@ -158,9 +161,9 @@ TEST(ResourceTableTest, ConflictingAdditionsReportWhereTheFirstWasDefined) {
   for (const ConflictCase& c : cases) {
     SCOPED_TRACE(c.what);
     TableEnv env;
-        ResourceTable& t = env.make();
+    ResourceTable& t = env.make();
     EXPECT_EQ(UNKNOWN_ERROR, c.add(env, t));
-    EXPECT_EQ(c.errors, takeErrors());
+    EXPECT_EQ(c.errors, newCollectedErrors());
   }
 }
 
@@ -173,9 +176,9 @@ TEST(ResourceTableTest, RepeatsThatAgreeAreAccepted) {
   EXPECT_TRUE(t.makeAttribute(kPkg, u("n"), at(4), ResTable_map::TYPE_INTEGER, u(""), false));
   EXPECT_EQ(NO_ERROR, t.addEntry(at(5), kPkg, u("string"), u("a"), u("x")));
   // An overlay may redefine what the base has.
-  EXPECT_EQ(NO_ERROR, t.addEntry(at(6), kPkg, u("string"), u("a"), u("y"), nullptr, nullptr,
-                                 false, ResTable_map::TYPE_ANY, true));
-  EXPECT_EQ("", takeErrors());
+  EXPECT_EQ(NO_ERROR, t.addEntry(at(6), kPkg, u("string"), u("a"), u("y"), nullptr, nullptr, false,
+                                 ResTable_map::TYPE_ANY, true));
+  EXPECT_EQ("", newCollectedErrors());
   // The "^type" key and both items.
   EXPECT_EQ(3u, t.numLocalResources());
 }
@@ -193,7 +196,7 @@ TEST(ResourceTableTest, OverlaysAddNewResourcesOnlyWhenAllowed) {
   EXPECT_EQ(NO_ERROR, t.addEntry(at(5), kPkg, u("string"), u("auto"), u("x"), nullptr, nullptr,
                                  false, ResTable_map::TYPE_ANY, true));
   EXPECT_EQ(NO_ERROR, t.startBag(at(6), kPkg, u("style"), u("T"), u(""), nullptr, true));
-  EXPECT_EQ("", takeErrors());
+  EXPECT_EQ("", newCollectedErrors());
 }
 
 TEST(ResourceTableTest, OverlayReplacesABagWhenAsked) {
@@ -223,7 +226,7 @@ TEST(ResourceTableTest, PublicDeclarationsFixTypeAndEntryIdsOthersFillTheGaps) {
   t.addPublic(at(8), kPkg, u("drawable"), u("second"), 0x7f020001);
   t.addPublic(at(9), kPkg, u("layout"), u("l1"), 0x7f040002);
   ASSERT_EQ(NO_ERROR, t.assignResourceIds());
-  EXPECT_EQ("", takeErrors());
+  EXPECT_EQ("", newCollectedErrors());
 
   // attr keeps type 1, string fills type 3 around drawable's public 2.
   EXPECT_EQ(0x7f020000u, idOf(t, "drawable", "first"));
@@ -248,7 +251,7 @@ TEST(ResourceTableTest, PublicOrderConflictsAreReported) {
     EXPECT_EQ(
         "res/values/v.xml:4: error: Multiple type names declared for public type identifier 0x2 "
         "(drawable vs layout).\nres/values/v.xml:3: Originally defined here.\n",
-        takeErrors());
+        newCollectedErrors());
   }
   {
     TableEnv env;
@@ -264,7 +267,7 @@ TEST(ResourceTableTest, PublicOrderConflictsAreReported) {
         "in type string (a vs b).\nres/values/v.xml:3: Originally defined here.\n"
         "res/values/v.xml:4: error: Public symbol string/b declared here is not defined.\n"
         "res/values/v.xml:5: error: Public symbol string/undefined declared here is not defined.\n",
-        takeErrors());
+        newCollectedErrors());
     // The step completes: b still gets an identifier.
     EXPECT_EQ(0x7f020000u, idOf(t, "string", "a"));
     EXPECT_EQ(0x7f020001u, idOf(t, "string", "b"));
@@ -277,7 +280,7 @@ TEST(ResourceTableTest, ATypeDeclaredAtTypeOneIsAnErrorNotAnAbort) {
   t.addEntry(at(1), kPkg, u("drawable"), u("icon"), u("icon.png"));
   t.addPublic(at(2), kPkg, u("drawable"), u("icon"), 0x7f010000);
   EXPECT_EQ(UNKNOWN_ERROR, t.assignResourceIds());
-  EXPECT_EQ("res/values/v.xml:2: error: First type is not attr!\n", takeErrors());
+  EXPECT_EQ("res/values/v.xml:2: error: First type is not attr!\n", newCollectedErrors());
 }
 
 TEST(ResourceTableTest, SystemPackageMovesPrivateAttributesLast) {
@@ -313,7 +316,7 @@ TEST(ResourceTableTest, BagKeysFlaggedAsIdsCreateTheirIdResources) {
            true);
   t.addEntry(at(4), kPkg, u("id"), u("slow"), u("false"));
   ASSERT_EQ(NO_ERROR, t.assignResourceIds());
-  EXPECT_EQ("", takeErrors());
+  EXPECT_EQ("", newCollectedErrors());
 
   sp<ResourceTable::Entry> fast = t.getEntry(kPkg, u("id"), u("fast"), at(0), false);
   ASSERT_EQ(ResourceTable::Entry::TYPE_ITEM, fast->getType());
@@ -325,14 +328,29 @@ TEST(ResourceTableTest, BagKeysFlaggedAsIdsCreateTheirIdResources) {
 
   sp<ResourceTable::Entry> mode = t.getEntry(kPkg, u("attr"), u("mode"), at(0), false);
   const KeyedVector<String16, ResourceTable::Item>& bag = mode->getBag();
+  EXPECT_EQ(0x7f020001u, idOf(t, "id", "fast"));
   EXPECT_EQ(ResTable_map::ATTR_TYPE, bag.valueFor(u("^type")).bagKeyId);
   EXPECT_EQ(idOf(t, "id", "fast"), bag.valueFor(u("fast")).bagKeyId);
   EXPECT_EQ(idOf(t, "id", "slow"), bag.valueFor(u("slow")).bagKeyId);
 }
 
+TEST(ResourceTableTest, IdsOfBagKeysMayNeedANewType) {
+  TableEnv env;
+  ResourceTable& t = env.make();
+  t.addEntry(at(1), kPkg, u("string"), u("s"), u("x"));
+  t.makeAttribute(kPkg, u("mode"), at(2), ResTable_map::TYPE_ENUM, u(""), false);
+  for (const char* key : {"a", "b", "c"}) {
+    t.addBag(at(3), kPkg, u("attr"), u("mode"), u(""), u(key), u("1"), nullptr, nullptr, false,
+             true);
+  }
+  ASSERT_EQ(NO_ERROR, t.assignResourceIds());
+  EXPECT_EQ(0x7f030000u, idOf(t, "id", "a"));
+  EXPECT_EQ(0x7f030002u, idOf(t, "id", "c"));
+}
+
 TEST(ResourceTableTest, BagParentsAndKeysResolve) {
   TableEnv env;
-    ResourceTable& t = env.make();
+  ResourceTable& t = env.make();
   t.makeAttribute(kPkg, u("own"), at(1), ResTable_map::TYPE_ANY, u(""), false);
   t.startBag(at(2), kPkg, u("style"), u("Base"), u(""));
   t.startBag(at(3), kPkg, u("style"), u("Base.Child"), u("Base"));
@@ -340,7 +358,7 @@ TEST(ResourceTableTest, BagParentsAndKeysResolve) {
   t.addBag(at(5), kPkg, u("style"), u("Base.Child"), u(""), u("quorvex:textColor"), u("1"));
   t.addBag(at(6), kPkg, u("style"), u("Base.Child"), u(""), u("@*quorvex:secret"), u("1"));
   ASSERT_EQ(NO_ERROR, t.assignResourceIds());
-  EXPECT_EQ("", takeErrors());
+  EXPECT_EQ("", newCollectedErrors());
 
   sp<ResourceTable::Entry> child = t.getEntry(kPkg, u("style"), u("Base.Child"), at(0), false);
   EXPECT_EQ(idOf(t, "style", "Base"), child->getParentId());
@@ -351,7 +369,7 @@ TEST(ResourceTableTest, BagParentsAndKeysResolve) {
 
 TEST(ResourceTableTest, UnresolvedParentsAndKeysAreReportedAtTheirPositions) {
   TableEnv env;
-    ResourceTable& t = env.make();
+  ResourceTable& t = env.make();
   t.startBag(at(2), kPkg, u("style"), u("S"), u("Missing"));
   t.addBag(at(3), kPkg, u("style"), u("S"), u(""), u("nokey"), u("1"));
   t.addBag(at(4), kPkg, u("style"), u("S"), u(""), u("quorvex:secret"), u("1"));
@@ -369,12 +387,12 @@ TEST(ResourceTableTest, UnresolvedParentsAndKeysAreReportedAtTheirPositions) {
       "'quorvex:'.\n\n"
       "res/values/v.xml:4: error: Error: No resource found that matches the given name: attr "
       "'quorvex:secret'.\n\n",
-      takeErrors());
+      newCollectedErrors());
 }
 
 TEST(ResourceTableTest, ReferenceTextLookups) {
   TableEnv env;
-    ResourceTable& t = env.make();
+  ResourceTable& t = env.make();
   t.addEntry(at(1), kPkg, u("string"), u("own"), u("x"));
   ASSERT_EQ(NO_ERROR, t.assignResourceIds());
 
@@ -397,8 +415,8 @@ TEST(ResourceTableTest, ReferenceTextLookups) {
     SCOPED_TRACE(c.ref);
     const char* error = nullptr;
     const String16 defType(c.defType != nullptr ? c.defType : "");
-    EXPECT_EQ(c.id, t.getResId(u(c.ref), c.defType != nullptr ? &defType : nullptr, nullptr,
-                               &error));
+    EXPECT_EQ(c.id,
+              t.getResId(u(c.ref), c.defType != nullptr ? &defType : nullptr, nullptr, &error));
     if (c.error != nullptr) {
       ASSERT_NE(nullptr, error);
       EXPECT_STREQ(c.error, error);
@@ -426,7 +444,7 @@ TEST(ResourceTableTest, IdsCreatedOnDemandWhileCompilingXml) {
             testing::internal::GetCapturedStderr());
   EXPECT_EQ(
       "res/layout/main.xml:12: error: creating resource for external package quorvex: id/x.\n",
-      takeErrors());
+      newCollectedErrors());
 }
 
 TEST(ResourceTableTest, FeatureTypeIdsFollowItsBase) {
@@ -458,7 +476,7 @@ TEST(ResourceTableTest, TypeIdsAndEntryIndicesMayNotOverflow) {
     EXPECT_EQ(UNKNOWN_ERROR, t.assignResourceIds());
     EXPECT_EQ(
         "res/values/v.xml:1: error: Type layout would get type id 0x100; type ids end at 0xff.\n",
-        takeErrors());
+        newCollectedErrors());
   }
   {
     TableEnv env;
@@ -467,9 +485,10 @@ TEST(ResourceTableTest, TypeIdsAndEntryIndicesMayNotOverflow) {
       t.addEntry(at(9), kPkg, u("id"), u(String8::format("r%05d", i).c_str()), u("false"));
     }
     EXPECT_EQ(UNKNOWN_ERROR, t.assignResourceIds());
-    EXPECT_EQ("res/values/v.xml:9: error: Type id has 65537 resources; one type holds at most "
-              "65536.\n",
-              takeErrors());
+    EXPECT_EQ(
+        "res/values/v.xml:9: error: Type id has 65537 resources; one type holds at most "
+        "65536.\n",
+        newCollectedErrors());
   }
 }
 
@@ -528,6 +547,217 @@ TEST(ResourceTableTest, ValidResourceNames) {
   for (const char* name : {"1a", "a-b", "a.b", "a b", "\xc3\xa9"}) {
     EXPECT_FALSE(ResourceTable::isValidResourceName(u(name))) << name;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// ---- What value parsing asks -----------------------------------------------------
+
+// An enum attribute "mode" (fast = 1, slow = 2), a flags attribute "style"
+// (bold = 1, italic = 2) and an integer attribute "count" within [1, 9] that
+// asks for localization, as the values compiler stores them.
+class AttributeQueryTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ResourceTable& t = env.make();
+    addAttr("mode", ResTable_map::TYPE_ENUM, {{"fast", "1"}, {"slow", "2"}});
+    addAttr("style", ResTable_map::TYPE_FLAGS, {{"bold", "1"}, {"italic", "2"}});
+    t.makeAttribute(kPkg, u("count"), at(9), ResTable_map::TYPE_INTEGER, u(""), false);
+    for (const auto& [key, value] : {std::pair{"^min", "1"}, {"^max", "9"}, {"^l10n", "1"}}) {
+      t.addBag(at(9), kPkg, u("attr"), u("count"), u(""), u(key), u(value));
+    }
+    ASSERT_EQ(NO_ERROR, t.assignResourceIds());
+    mode = idOf(t, "attr", "mode");
+    style = idOf(t, "attr", "style");
+    count = idOf(t, "attr", "count");
+  }
+
+  void addAttr(const char* name, int32_t format,
+               std::vector<std::pair<const char*, const char*>> values) {
+    env.table->makeAttribute(kPkg, u(name), at(1), format, u(""), false);
+    for (const auto& [key, value] : values) {
+      env.table->addBag(at(2), kPkg, u("attr"), u(name), u(""), u(key), u(value), nullptr, nullptr,
+                        false, true);
+    }
+  }
+
+  TableEnv env;
+  uint32_t mode = 0, style = 0, count = 0;
+};
+
+TEST_F(AttributeQueryTest, TypeRangeAndLocalization) {
+  ResourceTable& t = *env.table;
+  uint32_t v = 0;
+  EXPECT_TRUE(t.getAttributeType(mode, &v));
+  EXPECT_EQ(ResTable_map::TYPE_ENUM, v);
+  EXPECT_TRUE(t.getAttributeType(count, &v));
+  EXPECT_EQ(ResTable_map::TYPE_INTEGER, v);
+  EXPECT_TRUE(t.getAttributeMin(count, &v));
+  EXPECT_EQ(1u, v);
+  EXPECT_TRUE(t.getAttributeMax(count, &v));
+  EXPECT_EQ(9u, v);
+  EXPECT_FALSE(t.getAttributeMin(mode, &v));
+  EXPECT_EQ(ResTable_map::L10N_SUGGESTED, t.getAttributeL10N(count));
+  EXPECT_EQ(ResTable_map::L10N_NOT_REQUIRED, t.getAttributeL10N(mode));
+
+  Vector<String16> keys;
+  EXPECT_TRUE(t.getAttributeKeys(style, &keys));
+  ASSERT_EQ(2u, keys.size());
+  EXPECT_EQ(u("bold"), keys[0]);
+  EXPECT_EQ(u("italic"), keys[1]);
+}
+
+TEST_F(AttributeQueryTest, EnumAndFlagNames) {
+  ResourceTable& t = *env.table;
+  const struct {
+    uint32_t* attr;
+    bool isFlags;
+    const char16_t* text;
+    bool found;
+    uint32_t data;
+  } cases[] = {
+      {&mode, false, u"slow", true, 2},
+      {&mode, false, u"medium", false, 0},
+      {&mode, false, u"^type", false, 0},
+      {&style, true, u"bold|italic", true, 3},
+      {&style, true, u"italic", true, 2},
+      {&style, true, u"bold|", false, 0},
+      {&style, true, u"bold|underline", false, 0},
+      {&style, true, u"", false, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(String8(c.text).c_str());
+    Res_value v{};
+    const size_t len = std::char_traits<char16_t>::length(c.text);
+    const bool found = c.isFlags ? t.getAttributeFlags(*c.attr, c.text, len, &v)
+                                 : t.getAttributeEnum(*c.attr, c.text, len, &v);
+    EXPECT_EQ(c.found, found);
+    if (c.found) {
+      EXPECT_EQ(c.isFlags ? Res_value::TYPE_INT_HEX : Res_value::TYPE_INT_DEC, v.dataType);
+      EXPECT_EQ(c.data, v.data);
+    }
+  }
+}
+
+TEST_F(AttributeQueryTest, ErrorsAreReportedAtTheCookiesPosition) {
+  ResourceTable& t = *env.table;
+  AccessorCookie cookie(at(12), String8("count"), String8("99"));
+  t.reportError(&cookie, "Integer value out of range");
+  t.reportError(nullptr, "ignored");
+  EXPECT_EQ(
+      "res/values/v.xml:12: error: Error: Integer value out of range (at 'count' with value "
+      "'99').\n\n",
+      newCollectedErrors());
+}
+
+TEST(ResourceTableTest, AnAttributeEvaluatingItselfIsCircular) {
+  TableEnv env;
+  ResourceTable& t = env.make();
+  // "loop" is an enum whose value name "loop" is the attribute itself.
+  t.makeAttribute(kPkg, u("loop"), at(1), ResTable_map::TYPE_ENUM, u(""), false);
+  t.addBag(at(2), kPkg, u("attr"), u("loop"), u(""), u("loop"), u("loop"));
+  ASSERT_EQ(NO_ERROR, t.assignResourceIds());
+  const uint32_t loop = idOf(t, "attr", "loop");
+  Res_value v{};
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(t.getItemValue(loop, loop, &v));
+  EXPECT_EQ("warning: Circular reference detected in key 'loop' of bag 'loop'\n",
+            testing::internal::GetCapturedStderr());
+}
+
+// ---- After identifiers ---------------------------------------------------------
+
+TEST(ResourceTableTest, SymbolsCarryIdentifiersAndComments) {
+  for (bool skip : {false, true}) {
+    SCOPED_TRACE(skip);
+    TableEnv env;
+    ResourceTable& t = env.make();
+    const ConfigDescription fr = config("fr");
+    t.addEntry(at(1), kPkg, u("string"), u("both"), u("x"));
+    t.addDefaultLocalization(u("both"));
+    t.addEntry(at(2), kPkg, u("string"), u("frOnly"), u("y"), nullptr, &fr);
+    t.makeAttribute(kPkg, u("size"), at(3), ResTable_map::TYPE_DIMENSION, u("The size."), false);
+    t.appendTypeComment(kPkg, u("attr"), u("size"), u("<p>Must be a dimension."));
+    ASSERT_EQ(NO_ERROR, t.assignResourceIds());
+
+    sp<MivoSymbols> r = new MivoSymbols();
+    ASSERT_EQ(NO_ERROR, t.addSymbols(r, skip));
+    const sp<MivoSymbols> strings = r->getNestedSymbols().valueFor(String8("string"));
+    ASSERT_NE(nullptr, strings);
+    EXPECT_EQ(skip ? 1u : 2u, strings->getSymbols().size());
+    EXPECT_EQ(0x7f020000, strings->getSymbols().valueFor(String8("both")).int32Val);
+    const sp<MivoSymbols> attrs = r->getNestedSymbols().valueFor(String8("attr"));
+    ASSERT_NE(nullptr, attrs);
+    const MivoSymbolEntry& size = attrs->getSymbols().valueFor(String8("size"));
+    EXPECT_EQ(0x7f010000, size.int32Val);
+    EXPECT_EQ(u("The size."), size.comment);
+    EXPECT_EQ(u("<p>Must be a dimension."), size.typeComment);
+    EXPECT_EQ(3, size.sourcePos.line);
+  }
+}
+
+// Resources in no particular name order, one of them no valid symbol: every
+// valid one gets its own identifier, and the bad one is reported.
+TEST(ResourceTableTest, SymbolsOfResourcesInAnyOrder) {
+  TableEnv env;
+  ResourceTable& t = env.make();
+  const char* const names[] = {"mango", "apple", "zebra", "kiwi", "class", "banana", "b"};
+  for (const char* name : names) t.addEntry(at(1), kPkg, u("string"), u(name), u("x"));
+  ASSERT_EQ(NO_ERROR, t.assignResourceIds());
+
+  sp<MivoSymbols> r = new MivoSymbols();
+  newCollectedErrors();
+  t.addSymbols(r);
+  const std::string errors = newCollectedErrors();
+  EXPECT_NE(std::string::npos, errors.find("invalid symbol: 'class'")) << errors;
+  const sp<MivoSymbols> strings = r->getNestedSymbols().valueFor(String8("string"));
+  ASSERT_NE(nullptr, strings);
+  ASSERT_EQ(6u, strings->getSymbols().size());
+  const char* const sorted[] = {"apple", "b", "banana", "kiwi", "mango", "zebra"};
+  for (size_t i = 0; i < std::size(sorted); ++i) {
+    EXPECT_EQ(String8(sorted[i]), strings->getSymbols().keyAt(i));
+    EXPECT_EQ(idOf(t, "string", sorted[i]),
+              static_cast<uint32_t>(strings->getSymbols().valueAt(i).int32Val));
+  }
+}
+
+TEST(ResourceTableTest, DensityVaryingResourcesAreCollected) {
+  TableEnv env;
+  ResourceTable& t = env.make();
+  for (const char* qualifiers : {"", "hdpi", "xhdpi", "fr-hdpi", "land"}) {
+    const ConfigDescription c = config(qualifiers);
+    t.addEntry(at(1), kPkg, u("drawable"), u("icon"), u("icon.png"), nullptr, &c);
+  }
+  t.addEntry(at(2), kPkg, u("drawable"), u("flat"), u("flat.png"));
+  ASSERT_EQ(NO_ERROR, t.assignResourceIds());
+
+  KeyedVector<Symbol, Vector<SymbolDefinition>> resources;
+  t.getDensityVaryingResources(resources);
+  ASSERT_EQ(1u, resources.size());
+  EXPECT_EQ(String8("com.example.app:drawable/icon (0x7f020000)"), resources.keyAt(0).toString());
+  const Vector<SymbolDefinition>& defs = resources.valueAt(0);
+  ASSERT_EQ(2u, defs.size());
+  EXPECT_EQ(String8("hdpi-v4"), defs[0].config.toString());
+  EXPECT_EQ(String8("xhdpi-v4"), defs[1].config.toString());
+}
+
+TEST(ResourceTableTest, LocalizationChecksWarn) {
+  TableEnv env;
+  env.bundle.addConfigurations("en_US,fr,de,en_XA");
+  env.bundle.setRequireLocalization(true);
+  ResourceTable& t = env.make();
+  t.addLocalization(u("noDefault"), String8("fr"), at(3));
+  t.addLocalization(u("noDefault"), String8("en"), at(4));
+  t.addLocalization(u("withDefault"), String8(""), at(5));
+
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(NO_ERROR, t.validateLocalizations());
+  EXPECT_EQ(
+      "warning: string 'noDefault' has no default translation.\n"
+      "warning: string 'noDefault' is missing 1 required localizations: de\n",
+      testing::internal::GetCapturedStderr());
 }
 
 }  // namespace

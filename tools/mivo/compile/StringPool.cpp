@@ -1,7 +1,9 @@
 #include "compile/StringPool.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdio>
+#include <cstring>
 #include <limits>
 #include <new>
 #include <numeric>
@@ -44,6 +46,14 @@ uint8_t* putLength16(uint8_t* p, size_t len) {
   return p + 2;
 }
 
+// Appends in place (Vector's add copies its argument twice).
+bool append(Vector<size_t>& v, size_t item) {
+  const size_t n = v.size();
+  if (v.resize(n + 1) < 0) return false;
+  v.editItemAt(n) = item;
+  return true;
+}
+
 }  // namespace
 
 int StringPool::entry::compare(const entry& o) const {
@@ -63,22 +73,41 @@ int StringPool::entry::compare(const entry& o) const {
 
 StringPool::StringPool(bool utf8) : mUTF8(utf8) {}
 
+void StringPool::reserve(size_t count) {
+  mEntries.setCapacity(count);
+  mEntryArray.setCapacity(count);
+  mNextIndex.setCapacity(count);
+  try {
+    mValues.reserve(count);
+  } catch (const std::bad_alloc&) {
+    // Only a hint: the map grows as strings come.
+  }
+}
+
 ssize_t StringPool::add(const String16& value, bool mergeDuplicates, const String8* configTypeName,
                         const ResTable_config* config) {
-  const auto found = mValues.find(value);
-  const bool isNew = found == mValues.end();
+  // One hash lookup: the slot is claimed for the position handed out below
+  // and given back if the string cannot be stored.
+  std::pair<decltype(mValues)::iterator, bool> slot;
+  try {
+    slot = mValues.try_emplace(value, mEntryArray.size());
+  } catch (const std::bad_alloc&) {
+    fprintf(stderr, "Failure adding string %s\n", String8(value).string());
+    return NO_MEMORY;
+  }
+  const bool isNew = slot.second;
   size_t eidx;
   if (!isNew) {
-    eidx = mEntryArray[found->second];
+    eidx = mEntryArray[slot.first->second];
   } else {
-    entry e;
-    e.value = value;
-    const ssize_t added = mEntries.add(e);
-    if (added < 0) {
+    eidx = mEntries.size();
+    const ssize_t grown = mEntries.resize(eidx + 1);
+    if (grown < 0) {
+      mValues.erase(slot.first);
       fprintf(stderr, "Failure adding string %s\n", String8(value).string());
-      return added;
+      return grown;
     }
-    eidx = static_cast<size_t>(added);
+    mEntries.editItemAt(eidx).value = value;
   }
 
   entry& ent = mEntries.editItemAt(eidx);
@@ -102,20 +131,26 @@ ssize_t StringPool::add(const String16& value, bool mergeDuplicates, const Strin
   }
 
   if (!isNew) {
-    const size_t pos = found->second;
+    const size_t pos = slot.first->second;
     const bool styled = pos < mEntryStyleArray.size() && !mEntryStyleArray[pos].spans.isEmpty();
     if (mergeDuplicates && !styled) return static_cast<ssize_t>(pos);
   }
 
   const size_t pos = mEntryArray.size();
-  if (mEntryArray.add(eidx) < 0 || ent.indices.add(pos) < 0) return NO_MEMORY;
-  if (isNew) {
-    try {
-      mValues.emplace(value, pos);
-    } catch (const std::bad_alloc&) {
-      return NO_MEMORY;
+  if (!append(mEntryArray, eidx) || !append(mNextIndex, kNoIndex)) {
+    mEntryArray.resize(pos);
+    if (isNew) {
+      mEntries.pop();
+      mValues.erase(slot.first);
     }
+    return NO_MEMORY;
   }
+  if (isNew) {
+    ent.firstIndex = pos;
+  } else {
+    mNextIndex.editItemAt(ent.lastIndex) = pos;
+  }
+  ent.lastIndex = pos;
   return static_cast<ssize_t>(pos);
 }
 
@@ -182,19 +217,24 @@ void StringPool::sortByConfig() {
   std::vector<size_t> newEntryOf(mEntries.size(), kUnseen);
   Vector<entry> newEntries;
   Vector<size_t> newEntryArray;
+  Vector<size_t> newNextIndex;
   Vector<entry_style> newStyles;
   newEntryArray.setCapacity(count);
+  newNextIndex.setCapacity(count);
   for (size_t newPos = 0; newPos < count; ++newPos) {
     const size_t oldPos = order[newPos];
     const size_t oldEntry = mEntryArray[oldPos];
+    append(newNextIndex, kNoIndex);
     if (newEntryOf[oldEntry] == kUnseen) {
       newEntryOf[oldEntry] = newEntries.size();
       newEntries.add(mEntries[oldEntry]);
-      newEntries.editTop().indices.clear();
+      newEntries.editTop().firstIndex = newPos;
+    } else {
+      newNextIndex.editItemAt(newEntries[newEntryOf[oldEntry]].lastIndex) = newPos;
     }
     const size_t e = newEntryOf[oldEntry];
-    newEntries.editItemAt(e).indices.add(newPos);
-    newEntryArray.add(e);
+    newEntries.editItemAt(e).lastIndex = newPos;
+    append(newEntryArray, e);
     if (!mEntryStyleArray.isEmpty()) {
       newStyles.add(oldPos < mEntryStyleArray.size() ? mEntryStyleArray[oldPos] : entry_style());
     }
@@ -203,20 +243,23 @@ void StringPool::sortByConfig() {
 
   mEntries = std::move(newEntries);
   mEntryArray = std::move(newEntryArray);
+  mNextIndex = std::move(newNextIndex);
   mEntryStyleArray = std::move(newStyles);
   mValues.clear();
-  for (const entry& e : mEntries) mValues.emplace(e.value, e.indices[0]);
+  for (const entry& e : mEntries) mValues.emplace(e.value, e.firstIndex);
 }
 
-const Vector<size_t>* StringPool::offsetsForString(const String16& value) const {
-  const auto found = mValues.find(value);
-  if (found == mValues.end()) return nullptr;
-  return &mEntries[mEntryArray[found->second]].indices;
+Vector<size_t> StringPool::offsetsForString(const String16& value) const {
+  Vector<size_t> positions;
+  for (ssize_t pos = offsetForString(value); pos >= 0; pos = nextOffsetOf(pos)) {
+    positions.add(static_cast<size_t>(pos));
+  }
+  return positions;
 }
 
 ssize_t StringPool::offsetForString(const String16& value) const {
-  const Vector<size_t>* indices = offsetsForString(value);
-  return indices != nullptr ? static_cast<ssize_t>((*indices)[0]) : -1;
+  const auto found = mValues.find(value);
+  return found != mValues.end() ? static_cast<ssize_t>(found->second) : -1;
 }
 
 sp<MivoFile> StringPool::createStringBlock() {
@@ -259,7 +302,7 @@ status_t StringPool::writeStrings(MivoFile* file) {
       const ssize_t encoded = len16 == 0 ? 0 : utf16_to_utf8_length(units, len16);
       const size_t len8 = encoded < 0 ? 0 : static_cast<size_t>(encoded);
       if (len16 > kMaxUTF8PoolLength || len8 > kMaxUTF8PoolLength) {
-        mTooLongPos = static_cast<ssize_t>(ent.indices[0]);
+        mTooLongPos = static_cast<ssize_t>(ent.firstIndex);
         return BAD_VALUE;
       }
       const size_t fields = lengthFieldBytes(len16, 1) + lengthFieldBytes(len8, 1);
@@ -274,13 +317,17 @@ status_t StringPool::writeStrings(MivoFile* file) {
       }
     } else {
       if (len16 > kMaxUTF16PoolLength) {
-        mTooLongPos = static_cast<ssize_t>(ent.indices[0]);
+        mTooLongPos = static_cast<ssize_t>(ent.firstIndex);
         return BAD_VALUE;
       }
       uint8_t* p = out.grow(lengthFieldBytes(len16, 2) + 2 * (len16 + 1));
       if (p == nullptr) break;
       p = putLength16(p, len16);
-      for (size_t u = 0; u <= len16; ++u, p += 2) storeLE16(p, units[u]);
+      if constexpr (std::endian::native == std::endian::little) {
+        memcpy(p, units, 2 * (len16 + 1));  // the units and the terminator as they are
+      } else {
+        for (size_t u = 0; u <= len16; ++u, p += 2) storeLE16(p, units[u]);
+      }
     }
   }
   if (out.status() != NO_ERROR) {
@@ -300,12 +347,14 @@ status_t StringPool::writeStyles(MivoFile* file) {
   const size_t stylesStart = out.offset();
   for (entry_style& style : mEntryStyleArray) {
     style.offset = out.offset() - stylesStart;
+    ChunkWriter::Record r = out.record(12 * style.spans.size() + 4);
+    if (!r) break;
     for (const entry_style_span& span : style.spans) {
-      out.u32(span.span.name.index);
-      out.u32(span.span.firstChar);
-      out.u32(span.span.lastChar);
+      r.u32(span.span.name.index);
+      r.u32(span.span.firstChar);
+      r.u32(span.span.lastChar);
     }
-    out.u32(ResStringPool_span::END);
+    r.u32(ResStringPool_span::END);
   }
   if (!mEntryStyleArray.isEmpty()) {
     // The style data ends with two more end markers.

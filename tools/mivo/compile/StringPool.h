@@ -13,6 +13,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <memory_resource>
 #include <string_view>
 #include <unordered_map>
 
@@ -42,8 +44,11 @@ class StringPool {
     // Byte offset of its encoded form from the start of the string data.
     size_t offset = 0;
     bool hasStyles = false;
-    // Every position naming this entry, in the order handed out.
-    quorvex::Vector<size_t> indices;
+    // The first and the last position naming this entry; the positions in
+    // between that name it are chained through mNextIndex, in the order
+    // handed out.
+    size_t firstIndex = 0;
+    size_t lastIndex = 0;
     // The resource type the string was used under; " " once used under two.
     quorvex::String8 configTypeName;
     // The configurations it was used in, ascending by compareLogical.
@@ -92,6 +97,8 @@ class StringPool {
 
   // Number of positions handed out.
   size_t size() const { return mEntryArray.size(); }
+  // Makes room for about `count` distinct strings in advance.
+  void reserve(size_t count);
   // The text at a position.
   const quorvex::String16& stringAt(size_t pos) const { return mEntries[mEntryArray[pos]].value; }
 
@@ -103,10 +110,15 @@ class StringPool {
     return mOriginalPosToNewPos[originalPos];
   }
 
-  // Every position of `value`, or null when it was never added.
-  const quorvex::Vector<size_t>* offsetsForString(const quorvex::String16& value) const;
+  // Every position of `value` in ascending order; empty when it was never added.
+  quorvex::Vector<size_t> offsetsForString(const quorvex::String16& value) const;
   // The first position of `value`, or -1.
   ssize_t offsetForString(const quorvex::String16& value) const;
+  // The next position after `pos` that names the same string, or -1: with
+  // offsetForString, walks the positions of a string without copying them.
+  ssize_t nextOffsetOf(size_t pos) const {
+    return mNextIndex[pos] == kNoIndex ? -1 : static_cast<ssize_t>(mNextIndex[pos]);
+  }
 
   // A new output buffer holding the chunk; null when writing failed.
   quorvex::sp<MivoFile> createStringBlock();
@@ -128,6 +140,14 @@ class StringPool {
       return std::hash<std::u16string_view>()(std::u16string_view(s.string(), s.size()));
     }
   };
+  // Equal text; copies of one string share their units, which settles it at once.
+  struct String16Equal {
+    bool operator()(const quorvex::String16& a, const quorvex::String16& b) const {
+      if (a.string() == b.string()) return true;
+      const size_t len = a.size();
+      return len == b.size() && memcmp(a.string(), b.string(), len * sizeof(char16_t)) == 0;
+    }
+  };
 
   // Writes the chunk at `chunkStart`, the current end of `file`.
   quorvex::status_t writeInto(MivoFile* file, size_t chunkStart);
@@ -136,13 +156,19 @@ class StringPool {
   quorvex::status_t writeStrings(MivoFile* file);
   quorvex::status_t writeStyles(MivoFile* file);
 
+  static constexpr size_t kNoIndex = static_cast<size_t>(-1);
+
   const bool mUTF8;
   quorvex::Vector<entry> mEntries;
   quorvex::Vector<size_t> mEntryArray;
+  // Per position: the next position naming the same entry, or kNoIndex.
+  quorvex::Vector<size_t> mNextIndex;
   quorvex::Vector<entry_style> mEntryStyleArray;
   // Value to its first position; hashed, since pools hold tens of thousands
-  // of strings.
-  std::unordered_map<quorvex::String16, size_t, String16Hash> mValues;
+  // of strings. Its nodes come from an arena that lives as long as the pool.
+  std::pmr::monotonic_buffer_resource mValuesArena;
+  std::pmr::unordered_map<quorvex::String16, size_t, String16Hash, String16Equal> mValues{
+      &mValuesArena};
   quorvex::Vector<size_t> mOriginalPosToNewPos;
   ssize_t mTooLongPos = -1;
 };

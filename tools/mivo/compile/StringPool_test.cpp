@@ -58,9 +58,11 @@ TEST(StringPoolTest, EqualStringsShareOneStoredCopy) {
   EXPECT_EQ(1, pool.add(String16("a")));
   EXPECT_EQ(0, pool.add(String16("a"), true));
   EXPECT_EQ(2, pool.add(String16("b"), true));
-  ASSERT_NE(nullptr, pool.offsetsForString(String16("a")));
-  EXPECT_EQ(2u, pool.offsetsForString(String16("a"))->size());
-  EXPECT_EQ(nullptr, pool.offsetsForString(String16("c")));
+  const Vector<size_t> positions = pool.offsetsForString(String16("a"));
+  ASSERT_EQ(2u, positions.size());
+  EXPECT_EQ(0u, positions[0]);
+  EXPECT_EQ(1u, positions[1]);
+  EXPECT_TRUE(pool.offsetsForString(String16("c")).isEmpty());
   EXPECT_EQ(-1, pool.offsetForString(String16("c")));
   EXPECT_EQ(2, pool.offsetForString(String16("b")));
 
@@ -264,24 +266,29 @@ TEST(StringPoolTest, SortByConfigGroupsStylesTypesAndConfigurations) {
   pool.add(String16("multi"), true, &string, &def);
   pool.add(String16("multi"), true, &string, &fr);
   pool.add(String16("single"), true, &string, &de);  // 7
-  ASSERT_EQ(8u, pool.size());
+  pool.add(String16("s0"), false, &string, &def);    // 8, a second position of s0
+  ASSERT_EQ(9u, pool.size());
 
   pool.sortByConfig();
-  const char* const order[] = {"bold", "both", "arr", "s0", "multi", "single", "s1", "s1b"};
-  const size_t newPos[] = {6, 2, 1, 0, 3, 7, 4, 5};
-  for (size_t i = 0; i < 8; ++i) {
+  const char* const order[] = {"bold", "both", "arr", "s0", "s0", "multi", "single", "s1", "s1b"};
+  const size_t newPos[] = {7, 2, 1, 0, 3, 8, 5, 6, 4};
+  for (size_t i = 0; i < 9; ++i) {
     EXPECT_EQ(String16(order[i]), pool.stringAt(i)) << i;
     EXPECT_EQ(newPos[i], pool.mapOriginalPosToNewPos(i)) << i;
   }
-  EXPECT_EQ(6, pool.offsetForString(String16("s1")));
+  EXPECT_EQ(7, pool.offsetForString(String16("s1")));
+  const Vector<size_t> s0 = pool.offsetsForString(String16("s0"));
+  ASSERT_EQ(2u, s0.size());
+  EXPECT_EQ(3u, s0[0]);
+  EXPECT_EQ(4u, s0[1]);
   EXPECT_EQ(3, pool.add(String16("s0"), true));
 
   const std::string chunk = written(pool);
   ResStringPool reader(chunk.data(), chunk.size());
   EXPECT_EQ(1u, reader.styleCount());
   ASSERT_NE(nullptr, reader.styleAt(0));
-  EXPECT_EQ(8u, reader.styleAt(0)->name.index);  // the tag, added when writing
-  EXPECT_EQ(String8("b"), reader.string8ObjectAt(8));
+  EXPECT_EQ(9u, reader.styleAt(0)->name.index);  // the tag, added when writing
+  EXPECT_EQ(String8("b"), reader.string8ObjectAt(9));
 }
 
 TEST(StringPoolDeathTest, SortingTwiceIsAMisuse) {

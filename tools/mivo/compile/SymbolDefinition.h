@@ -25,8 +25,8 @@ struct Symbol {
   // "package:type/name (0x7f010000)"
   quorvex::String8 toString() const {
     return quorvex::String8::format("%s:%s/%s (0x%08x)", quorvex::String8(package).c_str(),
-                                    quorvex::String8(type).c_str(),
-                                    quorvex::String8(name).c_str(), id);
+                                    quorvex::String8(type).c_str(), quorvex::String8(name).c_str(),
+                                    id);
   }
 
   // By identifier, then by the names.

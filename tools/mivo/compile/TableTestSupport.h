@@ -14,9 +14,13 @@
 #include "TestSupport.h"
 #include "cli/Bundle.h"
 #include "common/SourcePos.h"
+#include "compile/PlatformFixture.h"
 #include "compile/ResourceIdCache.h"
 #include "compile/ResourceTable.h"
+#include "input/CollectedErrors_test.h"
 #include "input/MivoAssets.h"
+#include "input/MivoConfig.h"
+#include "input/ResourceFilter.h"
 #include "quorvexfw/ResTable.h"
 #include "quorvexfw/ResTableFormat.h"
 
@@ -24,49 +28,15 @@ namespace mivo_test {
 
 inline quorvex::String16 u(const char* s) { return quorvex::String16(s); }
 
-// A small platform package "quorvex" (id 0x01):
-//   0x01010000 attr/textColor    public, format color|reference
-//   0x01010001 attr/secret       private, format integer
-//   0x01020000 id/horizontal     public
-//   0x01030000 string/ok         public "OK"
-inline TableSpec platformSpec() {
-  const uint32_t kPublic = quorvex::ResTable_typeSpec::SPEC_PUBLIC;
-  const uint32_t kAttrType = quorvex::ResTable_map::ATTR_TYPE;
-  PackageSpec p;
-  p.id = 0x01;
-  p.name = "quorvex";
-  TypeSpec attr{"attr", {kPublic, 0}, {}};
-  attr.configs.push_back({{},
-                          {bag("textColor", 0, {{kAttrType, intValue(kTypeIntDec, 0x11)}}),
-                           bag("secret", 0, {{kAttrType, intValue(kTypeIntDec, 0x4)}})}});
-  TypeSpec id{"id", {kPublic}, {}};
-  id.configs.push_back({{}, {simple("horizontal", intValue(kTypeIntBoolean, 0))}});
-  TypeSpec str{"string", {kPublic}, {}};
-  str.configs.push_back({{}, {simple("ok", strValue("OK"))}});
-  p.types = {attr, id, str};
-  TableSpec spec;
-  spec.packages.push_back(p);
-  return spec;
+// The configuration of a qualifier string ("fr", "land-hdpi").
+inline ConfigDescription config(const char* qualifiers) {
+  ConfigDescription c;
+  EXPECT_TRUE(MivoConfig::parse(quorvex::String8(qualifiers), &c)) << qualifiers;
+  return c;
 }
 
 // A position in the values file every test pretends to compile.
 inline SourcePos at(int line) { return SourcePos(quorvex::String8("res/values/v.xml"), line); }
-
-// The errors collected through SourcePos since the previous call, as they
-// are printed at the end of a command.
-inline std::string takeErrors() {
-  static size_t seen = 0;
-  char* buf = nullptr;
-  size_t len = 0;
-  FILE* f = open_memstream(&buf, &len);
-  SourcePos::printErrors(f);
-  fclose(f);
-  std::string all(buf, len);
-  free(buf);
-  std::string fresh = all.substr(std::min(seen, all.size()));
-  seen = all.size();
-  return fresh;
-}
 
 // One package build's table: the options, the input tree and the packages
 // it includes.
@@ -74,7 +44,7 @@ class TableEnv {
  public:
   TableEnv() {
     ResourceIdCache::clear();
-    takeErrors();
+    newCollectedErrors();
   }
 
   // Adds a package holding `spec` as resources.arsc to the -I packages.
@@ -98,8 +68,8 @@ class TableEnv {
   // the reader prints with values.
   std::string flattenAndPrint(const quorvex::sp<const ResourceFilter>& filter = nullptr,
                               bool isBase = true) {
-    quorvex::sp<MivoFile> out = new MivoFile(quorvex::String8(), MivoGroupEntry(),
-                                             quorvex::String8());
+    quorvex::sp<MivoFile> out =
+        new MivoFile(quorvex::String8(), MivoGroupEntry(), quorvex::String8());
     EXPECT_EQ(quorvex::NO_ERROR, table->flatten(&bundle, filter, out, isBase));
     lastTable.assign(static_cast<const char*>(out->getData()), out->getSize());
     quorvex::ResTable res;

@@ -56,7 +56,7 @@ TEST(ValuesCompilerTest, EveryResourceTagCompilesWithItsFormat) {
   <array name="a" format="integer"><item>1</item><item>2</item></array>
   <string-array name="sa"><item>x</item><item>@string/s</item></string-array>
   <integer-array name="ia"><item>3</item><item>@integer/i</item></integer-array>
-)"))) << takeErrors();
+)"))) << newCollectedErrors();
   EXPECT_EQ(R"(Package Groups (1)
 Package Group 0 id=0x7f packageCount=1 name=com.example.app
   Package 0 id=0x7f name=com.example.app
@@ -143,7 +143,7 @@ Package Group 0 id=0x7f packageCount=1 name=com.example.app
           #1 (Key=0x02000001): (reference) 0x7f060000
 )",
             b.assignAndPrint())
-      << takeErrors();
+      << newCollectedErrors();
 }
 
 // Each tag accepts only the formats it stands for: a value of another kind
@@ -173,10 +173,10 @@ TEST(ValuesCompilerTest, TagFormatsRefuseOtherKindsOfValue) {
     SCOPED_TRACE(c.element);
     AppBuild b;
     ASSERT_EQ(NO_ERROR, b.compileText("values", resources(std::string("  ") + c.element + "\n")))
-        << takeErrors();
+        << newCollectedErrors();
     ASSERT_EQ(NO_ERROR, b.table->assignResourceIds());
     EXPECT_EQ("", b.flatten());
-    EXPECT_EQ(b.path("values") + ":2: error: Error: " + c.error + ".\n\n", takeErrors());
+    EXPECT_EQ(b.path("values") + ":2: error: Error: " + c.error + ".\n\n", newCollectedErrors());
   }
 }
 
@@ -192,10 +192,10 @@ TEST(ValuesCompilerTest, StringsKeepTheirSpansAndText) {
   <string name="g">It\'s a\ttab\u0041 \@ \?</string>
   <string name="h">   many    blanks   </string>
   <string name="i"><i>It\'s</i> "x  y"</string>
-)"))) << takeErrors();
+)"))) << newCollectedErrors();
   ASSERT_EQ(NO_ERROR, b.table->assignResourceIds());
   const std::string table = b.flatten();
-  ASSERT_FALSE(table.empty()) << takeErrors();
+  ASSERT_FALSE(table.empty()) << newCollectedErrors();
   const std::vector<std::string> expected = {
       "Hello World [b 6-10]",
       "bold both end [i 5-8] [b 0-8]",  // an inner span closes first
@@ -240,13 +240,13 @@ TEST(ValuesCompilerTest, AmbiguousSubstitutionsAreRefusedWhereFormatsApply) {
         b.compileText("values", resources(std::string("  ") + c.element + "\n"), false, c.file);
     if (c.accepted) {
       EXPECT_EQ(NO_ERROR, err);
-      EXPECT_EQ("", takeErrors());
+      EXPECT_EQ("", newCollectedErrors());
     } else {
       EXPECT_EQ(UNKNOWN_ERROR, err);
       EXPECT_EQ(b.path("values", c.file) +
                     ":2: error: Multiple substitutions specified in non-positional format; did "
                     "you mean to add the formatted=\"false\" attribute?\n\n",
-                takeErrors());
+                newCollectedErrors());
     }
   }
 }
@@ -263,7 +263,7 @@ TEST(ValuesCompilerTest, AfterAFailedTextTheWalkGoesOn) {
                 ":2: error: Multiple substitutions specified in non-positional format; did you "
                 "mean to add the formatted=\"false\" attribute?\n\n" +
                 b.path("values") + ":3: error: Apostrophe not preceded by \\ (in It's)\n\n",
-            takeErrors());
+            newCollectedErrors());
   EXPECT_TRUE(b.has("string", "c"));
   EXPECT_FALSE(b.has("string", "a"));
 }
@@ -319,7 +319,7 @@ resource 0x7f020005 com.example.app:style/Framework: <bag>
 Parent=0x01030000(Resolved=0x01030000), Count=0
 )",
             valueLines(b.assignAndPrint()))
-      << takeErrors();
+      << newCollectedErrors();
 }
 
 TEST(ValuesCompilerTest, PluralAndArrayItemsGetTheirKeys) {
@@ -349,7 +349,7 @@ Parent=0x00000000(Resolved=0x7f000000), Count=3
 #2 (Key=0x02000002): (string16) "third"
 )",
             valueLines(b.assignAndPrint()))
-      << takeErrors();
+      << newCollectedErrors();
 }
 
 TEST(ValuesCompilerTest, ProductListsMatchWholeItems) {
@@ -399,7 +399,7 @@ TEST(ValuesCompilerTest, ProductVariantsAreChosenByTheProductOption) {
     AppBuild b;
     if (c.option) b.bundle.setProduct(c.option);
     EXPECT_EQ(c.result, b.compileText("values", resources(std::string("  ") + c.body + "\n")));
-    const std::string errors = takeErrors();
+    const std::string errors = newCollectedErrors();
     if (c.result == NO_ERROR) {
       EXPECT_EQ("", errors);
     } else {
@@ -431,7 +431,7 @@ TEST(ValuesCompilerTest, AVariantWithoutDefaultFailsTheFileWhenNoProductIsGiven)
                 "\tYou may have forgotten to include a 'default' product variant of the "
                 "resource.\n",
             testing::internal::GetCapturedStderr());
-  EXPECT_EQ("", takeErrors());
+  EXPECT_EQ("", newCollectedErrors());
 }
 
 TEST(ValuesCompilerTest, PseudoLocalesGetCopiesOfTranslatableDefaultStrings) {
@@ -496,7 +496,7 @@ Parent=0x00000000(Resolved=0x7f000000), Count=1
 #0 (Key=0x02000000): (string16) "item"
 )",
             valueLines(b.assignAndPrint()))
-      << takeErrors();
+      << newCollectedErrors();
 }
 
 TEST(ValuesCompilerTest, FilesOfAGeneratedPseudoLocaleAreSkipped) {
@@ -561,7 +561,7 @@ resource 0x7f040001 com.example.app:string/added: t=0x03 d=0x00000003 (s=0x0008 
 (string16) "new"
 )",
             valueLines(b.assignAndPrint()))
-      << takeErrors();
+      << newCollectedErrors();
 
   EXPECT_EQ(UNKNOWN_ERROR, b.compileText("values", resources(R"(  <string name="missing">x</string>
   <style name="Missing" />
@@ -574,7 +574,7 @@ resource 0x7f040001 com.example.app:string/added: t=0x03 d=0x00000003 (s=0x0008 
                 at +
                 ":3: error: Resource does not already exist in overlay at 'Missing'; use "
                 "<add-resource> to add.\n\n",
-            takeErrors());
+            newCollectedErrors());
 }
 
 TEST(ValuesCompilerTest, CommentsGoToTheResourcesSymbols) {

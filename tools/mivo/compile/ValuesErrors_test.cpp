@@ -31,7 +31,7 @@ void checkErrors(const ErrorCase* cases, size_t count) {
     SCOPED_TRACE(c.what);
     AppBuild b;
     EXPECT_EQ(UNKNOWN_ERROR, b.compileText("values", c.file));
-    EXPECT_EQ(expand(c.errors, "{f}", b.path("values")), takeErrors());
+    EXPECT_EQ(expand(c.errors, "{f}", b.path("values")), newCollectedErrors());
   }
 }
 
@@ -185,7 +185,7 @@ TEST(ValuesErrorsTest, AttributeProblemsAreReportedAtTheirElement) {
                                           "\n  <string name=\"later\">L</string>\n</resources>\n"));
     testing::internal::GetCapturedStderr();
     const std::string f = b.path("values");
-    EXPECT_EQ(f + ":2: error: " + expand(c.errors, "{f}", f) + "\n", takeErrors());
+    EXPECT_EQ(f + ":2: error: " + expand(c.errors, "{f}", f) + "\n", newCollectedErrors());
     EXPECT_TRUE(b.has("string", "later"));
   }
 }

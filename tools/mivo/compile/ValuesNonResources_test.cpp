@@ -19,8 +19,8 @@ TEST(ValuesNonResourcesTest, PublicIdentifiersContinueFromTheLastOneGiven) {
   <!-- The first public string. -->
   <public type="string" name="a" id="0x7f020002" />
   <public type="string" name="b" />
-)"))) << takeErrors();
-  ASSERT_EQ(NO_ERROR, b.table->assignResourceIds()) << takeErrors();
+)"))) << newCollectedErrors();
+  ASSERT_EQ(NO_ERROR, b.table->assignResourceIds()) << newCollectedErrors();
   // c fills the first free slot.
   EXPECT_EQ(0x7f020002u, b.idOf("string", "a"));
   EXPECT_EQ(0x7f020003u, b.idOf("string", "b"));
@@ -31,7 +31,7 @@ TEST(ValuesNonResourcesTest, PublicIdentifiersContinueFromTheLastOneGiven) {
   EXPECT_TRUE(strings->getSymbols().valueFor(String8("a")).isPublic);
   EXPECT_TRUE(strings->getSymbols().valueFor(String8("b")).isPublic);
   EXPECT_EQ(" The first public string. ", text(strings->getComment(String8("a"))));
-  EXPECT_EQ("", takeErrors());
+  EXPECT_EQ("", newCollectedErrors());
 }
 
 TEST(ValuesNonResourcesTest, PaddingCountsItsNamesDown) {
@@ -40,8 +40,8 @@ TEST(ValuesNonResourcesTest, PaddingCountsItsNamesDown) {
   <public-padding type="string" name="pad" start="0x7f020010" end="0x7f020012" />
   <string name="next">N</string>
   <public type="string" name="next" />
-)"))) << takeErrors();
-  ASSERT_EQ(NO_ERROR, b.table->assignResourceIds()) << takeErrors();
+)"))) << newCollectedErrors();
+  ASSERT_EQ(NO_ERROR, b.table->assignResourceIds()) << newCollectedErrors();
   EXPECT_EQ(0x7f020010u, b.idOf("string", "pad3"));
   EXPECT_EQ(0x7f020011u, b.idOf("string", "pad2"));
   EXPECT_EQ(0x7f020012u, b.idOf("string", "pad1"));
@@ -66,7 +66,7 @@ TEST(ValuesNonResourcesTest, PaddingUpToTheLastIdentifierEnds) {
           "values",
           resources(
               R"(  <public-padding type="string" name="pad" start="0xfffffffe" end="0xffffffff" />
-)"))) << takeErrors();
+)"))) << newCollectedErrors();
   EXPECT_TRUE(b.has("string", "pad1"));
   EXPECT_TRUE(b.has("string", "pad2"));
   EXPECT_EQ(2u, b.table->numLocalResources());
@@ -79,7 +79,7 @@ TEST(ValuesNonResourcesTest, JavaSymbolsAndPrivateSymbols) {
   <java-symbol type="string" name="kept" />
   <private-symbols package="com.example.secret" />
   <private-symbols package="com.example.other" />
-)"))) << takeErrors();
+)"))) << newCollectedErrors();
   const std::string at = b.path("values");
   EXPECT_EQ(at +
                 ":4: warning: <private-symbols> is deprecated. Use the command line flag "
@@ -115,7 +115,7 @@ TEST(ValuesNonResourcesTest, StyleablesNameTheirAttributes) {
     <skip><attr name="skipped" /></skip>
     <attr name="fresh" format="boolean" />
   </declare-styleable>
-)"))) << takeErrors();
+)"))) << newCollectedErrors();
   // A use without a format defines nothing.
   EXPECT_FALSE(b.has("attr", "used"));
   EXPECT_TRUE(b.has("attr", "fresh"));
@@ -137,7 +137,7 @@ TEST(ValuesNonResourcesTest, StyleablesNameTheirAttributes) {
   // The attribute keeps the comment of its definition; one without a
   // comment takes the styleable's.
   const sp<MivoSymbols> attrs = b.symbolsOf("attr");
-  ASSERT_TRUE(attrs != nullptr) << takeErrors();
+  ASSERT_TRUE(attrs != nullptr) << newCollectedErrors();
   EXPECT_EQ(" Defined first. ", text(attrs->getComment(String8("shared"))));
   EXPECT_EQ(" Said here. ", text(attrs->getComment(String8("quiet"))));
 }

@@ -20,7 +20,7 @@ inline std::string resources(const std::string& body) {
 }
 
 struct AppBuild : ValuesBuild {
-  AppBuild() : ValuesBuild(ResourceTable::App, kApp, smallFramework()) { takeErrors(); }
+  AppBuild() : ValuesBuild(ResourceTable::App, kApp, smallFramework()) { newCollectedErrors(); }
 
   // The identifier of an own resource, once assigned.
   uint32_t idOf(const char* type, const char* name) const {

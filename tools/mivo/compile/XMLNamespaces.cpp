@@ -1,6 +1,7 @@
 #include "compile/XMLNamespaces.h"
 
 #include <cstring>
+#include <string_view>
 
 using namespace quorvex;
 
@@ -27,4 +28,10 @@ String16 getNamespaceResourcePackage(const String16& appPackage, const String16&
     return String16(namespaceUri, namespaceUri.size() - privatePrefix.size(), privatePrefix.size());
   }
   return String16();
+}
+
+bool isToolsNamespace(const String16& uri) {
+  static const String16 tools(RESOURCES_TOOLS_NAMESPACE);
+  return std::u16string_view(uri.string(), uri.size()) ==
+         std::u16string_view(tools.string(), tools.size());
 }

@@ -29,3 +29,6 @@ extern const char* const RESOURCES_MIVO_NAMESPACE;       // PREFIX "/mivo"
 quorvex::String16 getNamespaceResourcePackage(const quorvex::String16& appPackage,
                                               const quorvex::String16& namespaceUri,
                                               bool* outIsPublic = nullptr);
+
+// Whether `uri` is the tools namespace (a cheap test: it runs per attribute).
+bool isToolsNamespace(const quorvex::String16& uri);

@@ -14,11 +14,6 @@ bool isWhitespaceUnit(char16_t c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
-const String16& toolsNamespace() {
-  static const String16 tools(RESOURCES_TOOLS_NAMESPACE);
-  return tools;
-}
-
 String8 describeAttribute(const XMLNode::attribute_entry& e) {
   if (e.ns.isEmpty()) return String8(e.name);
   String8 text(e.ns);
@@ -84,18 +79,24 @@ status_t XMLNode::addAttribute(const String16& ns, const String16& name, const S
     SourcePos(mFilename, mStartLineNumber).error("Child to CDATA node.");
     return UNKNOWN_ERROR;
   }
-  if (ns == toolsNamespace()) return NO_ERROR;
+  if (isToolsNamespace(ns)) return NO_ERROR;
 
-  attribute_entry e;
   // A name identifier of a package at 0x80 or above may already hold the
   // next creation key; skip it rather than file two attributes under one key.
-  while (mAttributeOrder.indexOfKey(mNextAttributeIndex) >= 0) ++mNextAttributeIndex;
+  // (Keys are sorted: only an identifier at or above it can collide.)
+  while (!mAttributeOrder.isEmpty() &&
+         mAttributeOrder.keyAt(mAttributeOrder.size() - 1) >= mNextAttributeIndex &&
+         mAttributeOrder.indexOfKey(mNextAttributeIndex) >= 0) {
+    ++mNextAttributeIndex;
+  }
+  const size_t pos = mAttributes.size();
+  const ssize_t grown = mAttributes.resize(pos + 1);
+  if (grown < 0) return static_cast<status_t>(grown);
+  attribute_entry& e = mAttributes.editItemAt(pos);
   e.index = mNextAttributeIndex++;
   e.ns = ns;
   e.name = name;
   e.string = value;
-  const ssize_t pos = mAttributes.add(e);
-  if (pos < 0) return static_cast<status_t>(pos);
   const ssize_t filed = mAttributeOrder.add(e.index, static_cast<uint32_t>(pos));
   if (filed < 0) {
     mAttributes.pop();
@@ -189,35 +190,32 @@ void XMLNode::appendComment(const String16& comment) {
 }
 
 void XMLNode::removeWhitespace(bool stripAll) {
-  for (size_t i = 0; i < mChildren.size();) {
-    const sp<XMLNode>& child = mChildren[i];
+  // Children that stay are moved down over removed ones in one pass.
+  size_t kept = 0;
+  for (size_t i = 0; i < mChildren.size(); ++i) {
+    XMLNode* child = mChildren[i].get();
     if (child->getType() != TYPE_CDATA) {
       child->removeWhitespace(stripAll);
-      ++i;
-      continue;
+    } else if (isWhitespace(child->mChars.string())) {
+      if (stripAll) continue;
+      child->mChars = String16(u" ");
+    } else {
+      // Keep the innermost character of each outer run of white space.
+      String16& text = child->mChars;
+      const char16_t* units = text.string();
+      const size_t len = text.size();
+      size_t begin = 0;
+      while (begin < len && units[begin] < 128 && isWhitespaceUnit(units[begin])) ++begin;
+      size_t end = len;
+      while (end > begin && units[end - 1] < 128 && isWhitespaceUnit(units[end - 1])) --end;
+      if (begin > 0) --begin;
+      if (end < len) ++end;
+      if (begin > 0 || end < len) text.remove(end - begin, begin);
     }
-    String16& text = child->mChars;
-    if (isWhitespace(text.string())) {
-      if (stripAll) {
-        mChildren.removeAt(i);
-        continue;
-      }
-      text = String16(u" ");
-      ++i;
-      continue;
-    }
-    // Keep the innermost character of each outer run of white space.
-    const char16_t* units = text.string();
-    const size_t len = text.size();
-    size_t begin = 0;
-    while (begin < len && units[begin] < 128 && isWhitespaceUnit(units[begin])) ++begin;
-    size_t end = len;
-    while (end > begin && units[end - 1] < 128 && isWhitespaceUnit(units[end - 1])) --end;
-    if (begin > 0) --begin;
-    if (end < len) ++end;
-    if (begin > 0 || end < len) text.remove(end - begin, begin);
-    ++i;
+    if (kept != i) mChildren.editItemAt(kept) = std::move(mChildren.editItemAt(i));
+    ++kept;
   }
+  mChildren.removeItemsAt(kept, mChildren.size() - kept);
 }
 
 sp<XMLNode> XMLNode::clone() const {

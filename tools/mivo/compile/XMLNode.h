@@ -54,6 +54,7 @@ class XMLNode : public quorvex::RefBase {
 
   // Reads the file's source path into a tree and returns its root, or null
   // after reporting the problem (with file and line) through SourcePos.
+  // Nesting deeper than 1024 nodes is refused: later passes recurse.
   static quorvex::sp<XMLNode> parse(const quorvex::sp<MivoFile>& file);
 
   static quorvex::sp<XMLNode> newNamespace(const quorvex::String8& filename,
@@ -100,8 +101,8 @@ class XMLNode : public quorvex::RefBase {
   attribute_entry* editAttribute(const quorvex::String16& ns, const quorvex::String16& name);
   quorvex::status_t removeAttribute(size_t index);
 
-  // Gives attribute `attrIdx` the name identifier `resId`, which also moves
-  // it in the output order. Two attributes of one element cannot carry the
+  // Gives attribute `attrIdx` the name identifier `resId` (0 takes it away),
+  // which also moves it in the output order. Two attributes of one element cannot carry the
   // same identifier (say, one in the automatic-package namespace and one in
   // the application's own): then nothing changes, the result is
   // ALREADY_EXISTS and `outOtherIdx` (when given) receives the position of
@@ -149,6 +150,7 @@ class XMLNode : public quorvex::RefBase {
 
  private:
   friend class XMLFlattener;
+  friend struct XMLNodeParser;
 
   XMLNode(const quorvex::String8& filename, const quorvex::String16& s1,
           const quorvex::String16& s2, bool isNamespace);

@@ -5,7 +5,9 @@
 // attributes that carry a resource identifier, one position per distinct
 // (name, identifier) pair, so that the resource map (entry i is the
 // identifier of string i) covers exactly them. Then every other string,
-// merged, in document order. Index fields name a string's first position.
+// merged, in document order. Index fields name a string's first position;
+// the positions found while collecting are kept, in the order the nodes are
+// written, so that writing needs no second lookup.
 #include <cstdint>
 #include <limits>
 #include <vector>
@@ -24,14 +26,11 @@ using namespace quorvex;
 namespace {
 
 constexpr uint32_t kNoString = 0xFFFFFFFF;
+// A slot whose text was not added while collecting: looked up when written.
+constexpr uint32_t kLookUp = 0xFFFFFFFE;
 constexpr uint16_t kNodeHeaderSize = 16;
 constexpr uint16_t kAttributeSize = 20;
 constexpr size_t kMaxAttributes = std::numeric_limits<uint16_t>::max();
-
-const String16& toolsNamespace() {
-  static const String16 tools(RESOURCES_TOOLS_NAMESPACE);
-  return tools;
-}
 
 }  // namespace
 
@@ -46,16 +45,32 @@ class XMLFlattener {
  private:
   void collectResIdStrings(XMLNode* node);
   void collectStrings(XMLNode* node);
-  // Adds `text` with merging, remembering the line of the node it came from.
-  void addMerged(const String16& text, const XMLNode* node);
+  // Adds `text` with merging, remembering the node it came from; its
+  // position, or kLookUp when it could not be added.
+  uint32_t addMerged(const String16& text, const XMLNode* node);
   void noteLine(size_t sizeBefore, const XMLNode* node);
   uint32_t indexOf(const String16& text) const;
-  uint32_t commentIndex(const XMLNode* node) const;
+
+  // Per node, in the order nodes are collected and written: the positions of
+  // its prefix, namespace URI, name, comment and text, then of each
+  // attribute's namespace and value (in document order).
+  enum { kPrefixSlot, kUriSlot, kNameSlot, kCommentSlot, kCharsSlot, kNodeSlots };
+  // The slots of the next node to be written.
+  const uint32_t* nextNodeSlots(const XMLNode* node);
+  uint32_t commentIndex(const XMLNode* node, const uint32_t* slots) const {
+    if (mStripComments || node->mComment.isEmpty()) return kNoString;
+    return resolve(slots[kCommentSlot], node->mComment);
+  }
+  uint32_t resolve(uint32_t slot, const String16& text) const {
+    return slot != kLookUp ? slot : indexOf(text);
+  }
 
   status_t writeNode(const XMLNode* node, ChunkWriter& out);
   status_t writeElement(const XMLNode* node, ChunkWriter& out);
-  void writeNodeHeader(ChunkWriter& out, uint16_t type, uint32_t size, int32_t line,
-                       uint32_t comment);
+  // Room for a node chunk of `size` bytes, its header written; an empty
+  // record when memory ran out.
+  static ChunkWriter::Record nodeRecord(ChunkWriter& out, uint16_t type, uint32_t size,
+                                        int32_t line, uint32_t comment);
 
   // Reports the string that did not fit the pool at the node it came from.
   void reportTooLong(const XMLNode* root) const;
@@ -66,6 +81,17 @@ class XMLFlattener {
   Vector<uint32_t> mResIds;
   // For messages: the node that first needed each pool position.
   std::vector<const XMLNode*> mPositionNodes;
+  std::vector<uint32_t> mSlots;
+  size_t mNextSlot = 0;
+  // Positions of recently added strings by the address of their text.
+  // Parsing shares one copy of each name and namespace URI across a file,
+  // so most of them are found here without hashing their text; a slot
+  // holds the text it was filled from, so a hit is always the same string.
+  struct Recent {
+    const char16_t* text = nullptr;
+    uint32_t pos = 0;
+  };
+  Recent mRecent[256];
   status_t mCollectError = NO_ERROR;
 };
 
@@ -76,14 +102,10 @@ void XMLFlattener::noteLine(size_t sizeBefore, const XMLNode* node) {
 void XMLFlattener::collectResIdStrings(XMLNode* node) {
   for (XMLNode::attribute_entry& attr : node->mAttributes) {
     if (attr.nameResId == 0) continue;
-    ssize_t pos = -1;
-    if (const Vector<size_t>* positions = mPool.offsetsForString(attr.name)) {
-      for (size_t p : *positions) {
-        if (p < mResIds.size() && mResIds[p] == attr.nameResId) {
-          pos = static_cast<ssize_t>(p);
-          break;
-        }
-      }
+    ssize_t pos = mPool.offsetForString(attr.name);
+    while (pos >= 0 &&
+           !(static_cast<size_t>(pos) < mResIds.size() && mResIds[pos] == attr.nameResId)) {
+      pos = mPool.nextOffsetOf(static_cast<size_t>(pos));
     }
     if (pos < 0) {
       const size_t before = mPool.size();
@@ -101,14 +123,19 @@ void XMLFlattener::collectResIdStrings(XMLNode* node) {
   for (const sp<XMLNode>& child : node->mChildren) collectResIdStrings(child.get());
 }
 
-void XMLFlattener::addMerged(const String16& text, const XMLNode* node) {
+uint32_t XMLFlattener::addMerged(const String16& text, const XMLNode* node) {
+  Recent& recent = mRecent[(reinterpret_cast<uintptr_t>(text.string()) >> 4) % std::size(mRecent)];
+  if (recent.text == text.string()) return recent.pos;
   const size_t before = mPool.size();
   const ssize_t pos = mPool.add(text, true);
   if (pos < 0) {
     mCollectError = static_cast<status_t>(pos);
-    return;
+    return kLookUp;
   }
   noteLine(before, node);
+  recent.text = text.string();
+  recent.pos = static_cast<uint32_t>(pos);
+  return recent.pos;
 }
 
 void XMLFlattener::collectStrings(XMLNode* node) {
@@ -116,14 +143,9 @@ void XMLFlattener::collectStrings(XMLNode* node) {
   // map gives an identifier.
   for (XMLNode::attribute_entry& attr : node->mAttributes) {
     if (attr.nameResId != 0) continue;
-    ssize_t pos = -1;
-    if (const Vector<size_t>* positions = mPool.offsetsForString(attr.name)) {
-      for (size_t p : *positions) {
-        if (p >= mResIds.size()) {
-          pos = static_cast<ssize_t>(p);
-          break;
-        }
-      }
+    ssize_t pos = mPool.offsetForString(attr.name);
+    while (pos >= 0 && static_cast<size_t>(pos) < mResIds.size()) {
+      pos = mPool.nextOffsetOf(static_cast<size_t>(pos));
     }
     if (pos < 0) {
       const size_t before = mPool.size();
@@ -137,17 +159,29 @@ void XMLFlattener::collectStrings(XMLNode* node) {
     attr.namePoolIdx = static_cast<uint32_t>(pos);
   }
 
-  if (node->mNamespaceUri != toolsNamespace()) {
-    if (!node->mNamespacePrefix.isEmpty()) addMerged(node->mNamespacePrefix, node);
-    if (!node->mNamespaceUri.isEmpty()) addMerged(node->mNamespaceUri, node);
+  const size_t base = mSlots.size();
+  mSlots.resize(base + kNodeSlots + 2 * node->mAttributes.size(), kLookUp);
+  if (!isToolsNamespace(node->mNamespaceUri)) {
+    if (!node->mNamespacePrefix.isEmpty()) {
+      mSlots[base + kPrefixSlot] = addMerged(node->mNamespacePrefix, node);
+    }
+    if (!node->mNamespaceUri.isEmpty()) {
+      mSlots[base + kUriSlot] = addMerged(node->mNamespaceUri, node);
+    }
   }
-  if (!node->mElementName.isEmpty()) addMerged(node->mElementName, node);
-  if (!mStripComments && !node->mComment.isEmpty()) addMerged(node->mComment, node);
+  if (!node->mElementName.isEmpty()) mSlots[base + kNameSlot] = addMerged(node->mElementName, node);
+  if (!mStripComments && !node->mComment.isEmpty()) {
+    mSlots[base + kCommentSlot] = addMerged(node->mComment, node);
+  }
+  size_t slot = base + kNodeSlots;
   for (const XMLNode::attribute_entry& attr : node->mAttributes) {
-    if (!attr.ns.isEmpty()) addMerged(attr.ns, node);
-    if (!mStripRawValues || attr.needStringValue()) addMerged(attr.string, node);
+    if (!attr.ns.isEmpty()) mSlots[slot] = addMerged(attr.ns, node);
+    if (!mStripRawValues || attr.needStringValue()) mSlots[slot + 1] = addMerged(attr.string, node);
+    slot += 2;
   }
-  if (node->getType() != XMLNode::TYPE_ELEMENT) addMerged(node->mChars, node);
+  if (node->getType() != XMLNode::TYPE_ELEMENT) {
+    mSlots[base + kCharsSlot] = addMerged(node->mChars, node);
+  }
   for (const sp<XMLNode>& child : node->mChildren) collectStrings(child.get());
 }
 
@@ -156,16 +190,21 @@ uint32_t XMLFlattener::indexOf(const String16& text) const {
   return pos < 0 ? kNoString : static_cast<uint32_t>(pos);
 }
 
-uint32_t XMLFlattener::commentIndex(const XMLNode* node) const {
-  if (mStripComments || node->mComment.isEmpty()) return kNoString;
-  return indexOf(node->mComment);
+const uint32_t* XMLFlattener::nextNodeSlots(const XMLNode* node) {
+  const uint32_t* slots = mSlots.data() + mNextSlot;
+  mNextSlot += kNodeSlots + 2 * node->mAttributes.size();
+  return slots;
 }
 
-void XMLFlattener::writeNodeHeader(ChunkWriter& out, uint16_t type, uint32_t size, int32_t line,
-                                   uint32_t comment) {
-  out.chunkHeader(type, kNodeHeaderSize, size);
-  out.u32(static_cast<uint32_t>(line));
-  out.u32(comment);
+ChunkWriter::Record XMLFlattener::nodeRecord(ChunkWriter& out, uint16_t type, uint32_t size,
+                                             int32_t line, uint32_t comment) {
+  ChunkWriter::Record r = out.record(size);
+  if (r) {
+    r.chunkHeader(type, kNodeHeaderSize, size);
+    r.u32(static_cast<uint32_t>(line));
+    r.u32(comment);
+  }
+  return r;
 }
 
 status_t XMLFlattener::writeElement(const XMLNode* node, ChunkWriter& out) {
@@ -177,8 +216,10 @@ status_t XMLFlattener::writeElement(const XMLNode* node, ChunkWriter& out) {
                String8(node->mElementName).string(), count, kMaxAttributes);
     return UNKNOWN_ERROR;
   }
-  const uint32_t ns = node->mNamespaceUri.isEmpty() ? kNoString : indexOf(node->mNamespaceUri);
-  const uint32_t name = indexOf(node->mElementName);
+  const uint32_t* slots = nextNodeSlots(node);
+  const uint32_t ns =
+      node->mNamespaceUri.isEmpty() ? kNoString : resolve(slots[kUriSlot], node->mNamespaceUri);
+  const uint32_t name = resolve(slots[kNameSlot], node->mElementName);
 
   // 1-based output positions of the plain "id", "class" and "style".
   uint16_t idIndex = 0;
@@ -193,29 +234,33 @@ status_t XMLFlattener::writeElement(const XMLNode* node, ChunkWriter& out) {
     if (attr.name == u"style") styleIndex = position;
   }
 
-  writeNodeHeader(out, RES_XML_START_ELEMENT_TYPE,
-                  static_cast<uint32_t>(kNodeHeaderSize + 20 + kAttributeSize * count),
-                  node->mStartLineNumber, commentIndex(node));
-  out.u32(ns);
-  out.u32(name);
-  out.u16(20);  // attributeStart
-  out.u16(kAttributeSize);
-  out.u16(static_cast<uint16_t>(count));
-  out.u16(idIndex);
-  out.u16(classIndex);
-  out.u16(styleIndex);
+  ChunkWriter::Record r =
+      nodeRecord(out, RES_XML_START_ELEMENT_TYPE,
+                 static_cast<uint32_t>(kNodeHeaderSize + 20 + kAttributeSize * count),
+                 node->mStartLineNumber, commentIndex(node, slots));
+  if (!r) return out.status();
+  r.u32(ns);
+  r.u32(name);
+  r.u16(20);  // attributeStart
+  r.u16(kAttributeSize);
+  r.u16(static_cast<uint16_t>(count));
+  r.u16(idIndex);
+  r.u16(classIndex);
+  r.u16(styleIndex);
   for (size_t i = 0; i < count; ++i) {
-    const XMLNode::attribute_entry& attr = node->mAttributes[node->mAttributeOrder.valueAt(i)];
+    const size_t index = node->mAttributeOrder.valueAt(i);
+    const XMLNode::attribute_entry& attr = node->mAttributes[index];
+    const uint32_t* attrSlots = slots + kNodeSlots + 2 * index;
     const bool keepRaw = !mStripRawValues || attr.needStringValue();
-    const uint32_t raw = keepRaw ? indexOf(attr.string) : kNoString;
-    out.u32(attr.ns.isEmpty() ? kNoString : indexOf(attr.ns));
-    out.u32(attr.namePoolIdx);
-    out.u32(raw);
+    const uint32_t raw = keepRaw ? resolve(attrSlots[1], attr.string) : kNoString;
+    r.u32(attr.ns.isEmpty() ? kNoString : resolve(attrSlots[0], attr.ns));
+    r.u32(attr.namePoolIdx);
+    r.u32(raw);
     if (attr.value.dataType == Res_value::TYPE_NULL ||
         attr.value.dataType == Res_value::TYPE_STRING) {
-      out.value(Res_value::TYPE_STRING, indexOf(attr.string));
+      r.value(Res_value::TYPE_STRING, resolve(attrSlots[1], attr.string));
     } else {
-      out.value(attr.value.dataType, attr.value.data);
+      r.value(attr.value.dataType, attr.value.data);
     }
   }
 
@@ -224,48 +269,58 @@ status_t XMLFlattener::writeElement(const XMLNode* node, ChunkWriter& out) {
     if (err != NO_ERROR) return err;
   }
 
-  writeNodeHeader(out, RES_XML_END_ELEMENT_TYPE, kNodeHeaderSize + 8, node->mEndLineNumber,
-                  kNoString);
-  out.u32(ns);
-  out.u32(name);
+  if (ChunkWriter::Record end = nodeRecord(out, RES_XML_END_ELEMENT_TYPE, kNodeHeaderSize + 8,
+                                           node->mEndLineNumber, kNoString)) {
+    end.u32(ns);
+    end.u32(name);
+  }
   return out.status();
 }
 
 status_t XMLFlattener::writeNode(const XMLNode* node, ChunkWriter& out) {
+  const uint32_t* slots = nullptr;
   switch (node->getType()) {
     case XMLNode::TYPE_ELEMENT:
       return writeElement(node, out);
     case XMLNode::TYPE_CDATA:
       LOG_ALWAYS_FATAL_IF(!node->mAttributes.isEmpty(), "CDATA nodes can't have attributes!");
-      writeNodeHeader(out, RES_XML_CDATA_TYPE, kNodeHeaderSize + 12, node->mStartLineNumber,
-                      commentIndex(node));
-      out.u32(indexOf(node->mChars));
-      out.value(node->mCharsValue.dataType, node->mCharsValue.data);
+      slots = nextNodeSlots(node);
+      if (ChunkWriter::Record r = nodeRecord(out, RES_XML_CDATA_TYPE, kNodeHeaderSize + 12,
+                                             node->mStartLineNumber, commentIndex(node, slots))) {
+        r.u32(resolve(slots[kCharsSlot], node->mChars));
+        r.value(node->mCharsValue.dataType, node->mCharsValue.data);
+      }
       return out.status();
     case XMLNode::TYPE_NAMESPACE:
       break;
   }
   LOG_ALWAYS_FATAL_IF(!node->mAttributes.isEmpty(), "Namespace nodes can't have attributes!");
+  slots = nextNodeSlots(node);
   // Build-time hints have no place in the output; what they enclose does.
-  const bool written = node->mNamespaceUri != toolsNamespace();
-  const uint32_t prefix =
-      node->mNamespacePrefix.isEmpty() ? kNoString : indexOf(node->mNamespacePrefix);
-  const uint32_t uri = indexOf(node->mNamespaceUri);
+  const bool written = !isToolsNamespace(node->mNamespaceUri);
+  uint32_t prefix = kNoString;
+  uint32_t uri = kNoString;
   if (written) {
-    writeNodeHeader(out, RES_XML_START_NAMESPACE_TYPE, kNodeHeaderSize + 8, node->mStartLineNumber,
-                    commentIndex(node));
-    out.u32(prefix);
-    out.u32(uri);
+    if (!node->mNamespacePrefix.isEmpty()) {
+      prefix = resolve(slots[kPrefixSlot], node->mNamespacePrefix);
+    }
+    uri = resolve(slots[kUriSlot], node->mNamespaceUri);
+    if (ChunkWriter::Record r = nodeRecord(out, RES_XML_START_NAMESPACE_TYPE, kNodeHeaderSize + 8,
+                                           node->mStartLineNumber, commentIndex(node, slots))) {
+      r.u32(prefix);
+      r.u32(uri);
+    }
   }
   for (const sp<XMLNode>& child : node->mChildren) {
     const status_t err = writeNode(child.get(), out);
     if (err != NO_ERROR) return err;
   }
   if (written) {
-    writeNodeHeader(out, RES_XML_END_NAMESPACE_TYPE, kNodeHeaderSize + 8, node->mEndLineNumber,
-                    kNoString);
-    out.u32(prefix);
-    out.u32(uri);
+    if (ChunkWriter::Record r = nodeRecord(out, RES_XML_END_NAMESPACE_TYPE, kNodeHeaderSize + 8,
+                                           node->mEndLineNumber, kNoString)) {
+      r.u32(prefix);
+      r.u32(uri);
+    }
   }
   return out.status();
 }
@@ -277,7 +332,26 @@ void XMLFlattener::reportTooLong(const XMLNode* root) const {
   SourcePos(node->mFilename, node->mStartLineNumber).error("%s", mPool.tooLongMessage().string());
 }
 
+// What flattening a tree needs at most: pool strings (a few per node, some
+// per attribute) and bytes of node chunks (a start and an end chunk each).
+struct FlatSize {
+  size_t strings = 0;
+  size_t nodeBytes = 0;
+};
+
+void measure(const XMLNode* node, FlatSize* size) {
+  const size_t attrs = node->getAttributes().size();
+  size->strings += 5 + 3 * attrs;
+  size->nodeBytes += 36 + 20 * attrs + 24;
+  for (const sp<XMLNode>& child : node->getChildren()) measure(child.get(), size);
+}
+
 status_t XMLFlattener::write(XMLNode* root, const sp<MivoFile>& dest) {
+  FlatSize bound;
+  measure(root, &bound);
+  mPool.reserve(bound.strings);
+  mSlots.reserve(bound.strings);
+  mPositionNodes.reserve(bound.strings);
   collectResIdStrings(root);
   if (mCollectError == NO_ERROR) collectStrings(root);
   if (mCollectError != NO_ERROR) return mCollectError;
@@ -293,10 +367,19 @@ status_t XMLFlattener::write(XMLNode* root, const sp<MivoFile>& dest) {
     return UNKNOWN_ERROR;
   }
   if (poolErr != NO_ERROR) return poolErr;
+  // Room for the rest at once (the buffer keeps its size when cut back).
+  const size_t written = dest->getSize();
+  if (dest->editDataInRange(written, 8 + 4 * mResIds.size() + bound.nodeBytes) == nullptr) {
+    return NO_MEMORY;
+  }
+  dest->editData(written);
 
   if (!mResIds.isEmpty()) {
-    out.chunkHeader(RES_XML_RESOURCE_MAP_TYPE, 8, static_cast<uint32_t>(8 + 4 * mResIds.size()));
-    for (uint32_t id : mResIds) out.u32(id);
+    const size_t size = 8 + 4 * mResIds.size();
+    if (ChunkWriter::Record r = out.record(size)) {
+      r.chunkHeader(RES_XML_RESOURCE_MAP_TYPE, 8, static_cast<uint32_t>(size));
+      for (uint32_t id : mResIds) r.u32(id);
+    }
   }
 
   const status_t err = writeNode(root, out);

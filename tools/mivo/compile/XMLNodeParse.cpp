@@ -14,6 +14,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "common/SourcePos.h"
@@ -26,93 +29,216 @@ using namespace quorvex;
 static_assert(XML_MAJOR_VERSION > 2 || (XML_MAJOR_VERSION == 2 && XML_MINOR_VERSION >= 4),
               "expat 2.4 or later is needed for its entity amplification protection");
 
+// Friend of XMLNode, for what only parsing needs.
+struct XMLNodeParser {
+  // Room for the attributes of a start tag, all known at once.
+  static void reserveAttributes(XMLNode* node, size_t count) {
+    node->mAttributes.setCapacity(count);
+    node->mAttributeOrder.setCapacity(count);
+  }
+};
+
 namespace {
 
 constexpr char kNamespaceSeparator = 0x01;
 constexpr size_t kReadBlockSize = 16384;
+// Every later pass walks the tree recursively: nesting is bounded far above
+// anything a resource needs, so that no input can exhaust the stack.
+constexpr size_t kMaxDepth = 1024;
+
+// UTF-16 form of expat's UTF-8 text. Markup is mostly ASCII, which needs no
+// decoding: it is widened in one pass.
+String16 toString16(const char* text, size_t len, std::u16string* scratch) {
+  uint8_t high = 0;
+  for (size_t i = 0; i < len; ++i) high |= static_cast<uint8_t>(text[i]);
+  if (high >= 0x80) return String16(text, len);
+  scratch->resize(len);
+  for (size_t i = 0; i < len; ++i) (*scratch)[i] = static_cast<unsigned char>(text[i]);
+  return String16(scratch->data(), len);
+}
+
+// An expat name split into namespace URI and local name.
+struct SplitName {
+  String16 ns;
+  String16 local;
+};
+
+// Hashes the length and the last bytes only: names of one namespace share
+// the long URI at their start and differ at their end, and lookups compare
+// the whole text anyway.
+struct TransparentHash {
+  using is_transparent = void;
+  size_t operator()(std::string_view s) const {
+    constexpr size_t kTail = 24;
+    const std::string_view tail = s.size() > kTail ? s.substr(s.size() - kTail) : s;
+    return std::hash<std::string_view>()(tail) ^ s.size();
+  }
+};
 
 struct ParseState {
+  String8 path;
   String8 filename;
   XML_Parser parser = nullptr;
   sp<XMLNode> root;
-  Vector<sp<XMLNode>> stack;
+  // The open nodes; the root holds them all.
+  std::vector<XMLNode*> stack;
+  // The expat name of each open element, to check its end tag against.
+  std::vector<const std::string*> elementNames;
   // One entry per open namespace declaration: whether it made a node. A
   // default namespace reset (xmlns="") has no URI to write and makes none.
   std::vector<bool> namespaceNodes;
   String16 pendingComment;
+  // Text is gathered until the next markup event and becomes one text node
+  // (expat hands it over in pieces: at line ends, entities, buffer ends).
+  std::string pendingText;
+  int32_t pendingTextLine = 0;
+  std::u16string scratch;
+  // Set when parsing was stopped (and the reason reported): expat may still
+  // deliver a callback or two, and they must not touch the tree.
+  bool stopped = false;
+  // Element and attribute names repeat throughout a file: each is split and
+  // converted once, and every use shares the converted text.
+  std::unordered_map<std::string, SplitName, TransparentHash, std::equal_to<>> names;
+  // Namespace URIs and prefixes, shared the same way (declarations repeat
+  // them, and every name in a namespace carries its URI).
+  std::unordered_map<std::string, String16, TransparentHash, std::equal_to<>> namespaces;
+
+  const String16& intern(std::string_view text) {
+    auto found = namespaces.find(text);
+    if (found == namespaces.end()) {
+      found = namespaces.emplace(std::string(text), toString16(text.data(), text.size(), &scratch))
+                  .first;
+    }
+    return found->second;
+  }
 
   int32_t currentLine() const { return static_cast<int32_t>(XML_GetCurrentLineNumber(parser)); }
+
+  // The split form of `name`, and the name as kept (in `outKey`).
+  const SplitName& splitName(const char* name, const std::string** outKey = nullptr) {
+    const std::string_view key(name);
+    auto found = names.find(key);
+    if (found != names.end()) {
+      if (outKey != nullptr) *outKey = &found->first;
+      return found->second;
+    }
+    SplitName split;
+    const size_t sep = key.find(kNamespaceSeparator);
+    if (sep != std::string_view::npos) {
+      split.ns = intern(key.substr(0, sep));
+      split.local = toString16(name + sep + 1, key.size() - sep - 1, &scratch);
+    } else {
+      split.local = toString16(name, key.size(), &scratch);
+    }
+    found = names.emplace(std::string(key), split).first;
+    if (outKey != nullptr) *outKey = &found->first;
+    return found->second;
+  }
+
+  String16 text(const char* s) {
+    return s != nullptr ? toString16(s, strlen(s), &scratch) : String16();
+  }
 };
 
-String16 utf16(const char* text) { return text != nullptr ? String16(text) : String16(); }
-
-// Splits an expat name into namespace URI and local name.
-void splitName(const char* name, String16* outNs, String16* outName) {
-  const char* sep = strchr(name, kNamespaceSeparator);
-  if (sep != nullptr) {
-    *outNs = String16(name, static_cast<size_t>(sep - name));
-    *outName = String16(sep + 1);
-  } else {
-    *outNs = String16();
-    *outName = String16(name);
-  }
+// Same text; interned copies share their units, which settles it at once.
+bool sameText(const String16& a, const String16& b) {
+  return a.string() == b.string() ||
+         std::u16string_view(a.string(), a.size()) == std::u16string_view(b.string(), b.size());
 }
 
-// Makes `node` a child of the open node, or the root when none is open.
-void attach(ParseState* st, const sp<XMLNode>& node) {
-  if (st->stack.isEmpty()) {
-    st->root = node;
-  } else {
-    st->stack.top()->addChild(node);
+// Ends the parse, reporting why at the current line.
+void stop(ParseState* st, const char* why) {
+  SourcePos(st->path, st->currentLine()).error("%s", why);
+  st->stopped = true;
+  XML_StopParser(st->parser, XML_FALSE);
+}
+
+// Makes `node` a child of the open node; parsing stops when memory runs out.
+bool addToOpenNode(ParseState* st, const sp<XMLNode>& node) {
+  if (st->stack.back()->addChild(node) == NO_ERROR) return true;
+  stop(st, "Error parsing XML: out of memory");
+  return false;
+}
+
+// The text gathered so far becomes a text node of the open node.
+bool flushText(ParseState* st) {
+  if (st->pendingText.empty()) return true;
+  sp<XMLNode> node = XMLNode::newCData(st->filename);
+  node->setStartLineNumber(st->pendingTextLine);
+  node->appendChars(toString16(st->pendingText.data(), st->pendingText.size(), &st->scratch));
+  st->pendingText.clear();
+  return addToOpenNode(st, node);
+}
+
+// Makes `node` a child of the open node, or the root when none is open, and
+// the open node.
+bool open(ParseState* st, const sp<XMLNode>& node) {
+  if (st->stack.size() >= kMaxDepth) {
+    stop(st, String8::format("XML nested deeper than %zu levels", kMaxDepth).string());
+    return false;
   }
+  if (st->stack.empty()) {
+    st->root = node;
+  } else if (!addToOpenNode(st, node)) {
+    return false;
+  }
+  st->stack.push_back(node.get());
+  return true;
 }
 
 void XMLCALL startNamespace(void* userData, const XML_Char* prefix, const XML_Char* uri) {
   ParseState* st = static_cast<ParseState*>(userData);
+  if (st->stopped || !flushText(st)) return;
   const bool makesNode = uri != nullptr && *uri != 0;
   st->namespaceNodes.push_back(makesNode);
   if (!makesNode) return;
-  sp<XMLNode> node = XMLNode::newNamespace(st->filename, utf16(prefix), utf16(uri));
+  sp<XMLNode> node =
+      XMLNode::newNamespace(st->filename, st->intern(prefix ? prefix : ""), st->intern(uri));
   node->setStartLineNumber(st->currentLine());
-  attach(st, node);
-  st->stack.push(node);
+  open(st, node);
 }
 
 void XMLCALL endNamespace(void* userData, const XML_Char* prefix) {
   ParseState* st = static_cast<ParseState*>(userData);
+  if (st->stopped || !flushText(st)) return;
   LOG_ALWAYS_FATAL_IF(st->namespaceNodes.empty(), "Bad end namespace %s", prefix ? prefix : "");
   const bool madeNode = st->namespaceNodes.back();
   st->namespaceNodes.pop_back();
   if (!madeNode) return;
-  const sp<XMLNode> node = st->stack.isEmpty() ? sp<XMLNode>() : st->stack.top();
-  LOG_ALWAYS_FATAL_IF(node == nullptr || node->getNamespacePrefix() != utf16(prefix),
-                      "Bad end namespace %s", prefix ? prefix : "");
+  XMLNode* node = st->stack.empty() ? nullptr : st->stack.back();
+  LOG_ALWAYS_FATAL_IF(
+      node == nullptr || !sameText(node->getNamespacePrefix(), st->intern(prefix ? prefix : "")),
+      "Bad end namespace %s", prefix ? prefix : "");
   node->setEndLineNumber(st->currentLine());
-  st->stack.pop();
+  st->stack.pop_back();
 }
 
 void XMLCALL startElement(void* userData, const XML_Char* name, const XML_Char** attrs) {
   ParseState* st = static_cast<ParseState*>(userData);
-  String16 ns;
-  String16 local;
-  splitName(name, &ns, &local);
-  sp<XMLNode> node = XMLNode::newElement(st->filename, ns, local);
+  if (st->stopped || !flushText(st)) return;
+  const std::string* key = nullptr;
+  const SplitName& element = st->splitName(name, &key);
+  sp<XMLNode> node = XMLNode::newElement(st->filename, element.ns, element.local);
   node->setStartLineNumber(st->currentLine());
   if (!st->pendingComment.isEmpty()) {
     node->appendComment(st->pendingComment);
     st->pendingComment.clear();
   }
-  attach(st, node);
-  st->stack.push(node);
+  if (!open(st, node)) return;
+  st->elementNames.push_back(key);
+  size_t count = 0;
+  while (attrs[2 * count] != nullptr) ++count;
+  XMLNodeParser::reserveAttributes(node.get(), count);
   for (size_t i = 0; attrs[i] != nullptr; i += 2) {
-    splitName(attrs[i], &ns, &local);
-    node->addAttribute(ns, local, utf16(attrs[i + 1]));
+    const SplitName& attr = st->splitName(attrs[i]);
+    node->addAttribute(attr.ns, attr.local, st->text(attrs[i + 1]));
   }
 }
 
 void XMLCALL endElement(void* userData, const XML_Char* name) {
   ParseState* st = static_cast<ParseState*>(userData);
-  const sp<XMLNode> node = st->stack.isEmpty() ? sp<XMLNode>() : st->stack.top();
+  if (st->stopped || !flushText(st)) return;
+  XMLNode* node = st->stack.empty() ? nullptr : st->stack.back();
   LOG_ALWAYS_FATAL_IF(node == nullptr, "Bad end element %s", name);
   node->setEndLineNumber(st->currentLine());
   if (!st->pendingComment.isEmpty()) {
@@ -120,34 +246,25 @@ void XMLCALL endElement(void* userData, const XML_Char* name) {
     node->appendComment(st->pendingComment);
     st->pendingComment.clear();
   }
-  String16 ns;
-  String16 local;
-  splitName(name, &ns, &local);
-  LOG_ALWAYS_FATAL_IF(node->getElementNamespace() != ns || node->getElementName() != local,
+  LOG_ALWAYS_FATAL_IF(st->elementNames.empty() || *st->elementNames.back() != name,
                       "Bad end element %s", name);
-  st->stack.pop();
+  st->elementNames.pop_back();
+  st->stack.pop_back();
 }
 
 void XMLCALL characterData(void* userData, const XML_Char* s, int len) {
   ParseState* st = static_cast<ParseState*>(userData);
-  if (st->stack.isEmpty() || len <= 0) return;
-  const sp<XMLNode>& parent = st->stack.top();
-  const String16 text(s, static_cast<size_t>(len));
-  const Vector<sp<XMLNode>>& children = parent->getChildren();
-  if (!children.isEmpty() && children.top()->getType() == XMLNode::TYPE_CDATA) {
-    children.top()->appendChars(text);
-    return;
-  }
-  sp<XMLNode> node = XMLNode::newCData(st->filename);
-  node->setStartLineNumber(st->currentLine());
-  node->appendChars(text);
-  parent->addChild(node);
+  if (st->stopped) return;
+  if (st->stack.empty() || len <= 0) return;
+  if (st->pendingText.empty()) st->pendingTextLine = st->currentLine();
+  st->pendingText.append(s, static_cast<size_t>(len));
 }
 
 void XMLCALL commentData(void* userData, const XML_Char* comment) {
   ParseState* st = static_cast<ParseState*>(userData);
+  if (st->stopped) return;
   if (!st->pendingComment.isEmpty()) st->pendingComment.append(u"\n", 1);
-  st->pendingComment.append(utf16(comment));
+  st->pendingComment.append(st->text(comment));
 }
 
 // Owns the expat parser for one parse.
@@ -178,7 +295,11 @@ sp<XMLNode> XMLNode::parse(const sp<MivoFile>& file) {
     return nullptr;
   }
 
+  // The file is read in whole blocks: stdio's own buffer would only add a copy.
+  setvbuf(fp.file, nullptr, _IONBF, 0);
+
   ParseState state;
+  state.path = path;
   state.filename = file->getPrintableSource();
   ParserHolder holder(XML_ParserCreateNS(nullptr, kNamespaceSeparator));
   if (holder.parser == nullptr) {
@@ -194,16 +315,23 @@ sp<XMLNode> XMLNode::parse(const sp<MivoFile>& file) {
   XML_SetCommentHandler(parser, commentData);
   XML_SetParamEntityParsing(parser, XML_PARAM_ENTITY_PARSING_NEVER);
 
-  char buf[kReadBlockSize];
   bool done = false;
   while (!done) {
-    const size_t len = fread(buf, 1, sizeof(buf), fp.file);
+    // Read straight into expat's own buffer.
+    void* buf = XML_GetBuffer(parser, static_cast<int>(kReadBlockSize));
+    if (buf == nullptr) {
+      SourcePos(path, -1).error("Error parsing XML: %s\n",
+                                XML_ErrorString(XML_GetErrorCode(parser)));
+      return nullptr;
+    }
+    const size_t len = fread(buf, 1, kReadBlockSize, fp.file);
     if (ferror(fp.file)) {
       SourcePos(path, -1).error("Error reading file: %s\n", strerror(errno));
       return nullptr;
     }
-    done = len < sizeof(buf);
-    if (XML_Parse(parser, buf, static_cast<int>(len), done) == XML_STATUS_ERROR) {
+    done = len < kReadBlockSize;
+    if (XML_ParseBuffer(parser, static_cast<int>(len), done) == XML_STATUS_ERROR) {
+      if (state.stopped) return nullptr;  // already reported
       SourcePos(path, static_cast<int>(XML_GetCurrentLineNumber(parser)))
           .error("Error parsing XML: %s\n", XML_ErrorString(XML_GetErrorCode(parser)));
       return nullptr;

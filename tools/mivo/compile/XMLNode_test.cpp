@@ -1,15 +1,13 @@
 #include "compile/XMLNode.h"
 
 #include <gtest/gtest.h>
-#include <stdio.h>
-#include <stdlib.h>
 
 #include <string>
 
 #include "TestSupport.h"
 #include "base/ByteReader.h"
-#include "common/SourcePos.h"
 #include "compile/XMLNamespaces.h"
+#include "input/CollectedErrors_test.h"
 #include "input/MivoFile.h"
 #include "inspect/XMLPrint.h"
 #include "quorvexfw/ResXMLTree.h"
@@ -20,24 +18,12 @@ using mivo_test::writeFile;
 
 namespace {
 
-// Every error collected so far, as printErrors writes them.
-std::string allErrors() {
-  char* buf = nullptr;
-  size_t size = 0;
-  FILE* f = open_memstream(&buf, &size);
-  SourcePos::printErrors(f);
-  fclose(f);
-  std::string out(buf, size);
-  free(buf);
-  return out;
-}
-
 // The errors that `fn` adds to the process-wide list.
 template <typename Fn>
 std::string errorsOf(Fn fn) {
-  const size_t before = allErrors().size();
+  newCollectedErrors();
   fn();
-  return allErrors().substr(before);
+  return newCollectedErrors();
 }
 
 class XMLNodeTest : public testing::Test {
@@ -51,7 +37,7 @@ class XMLNodeTest : public testing::Test {
 
   sp<XMLNode> parse(const std::string& text) {
     sp<XMLNode> root = XMLNode::parse(source(text));
-    EXPECT_NE(root, nullptr) << allErrors();
+    EXPECT_NE(root, nullptr) << newCollectedErrors();
     return root;
   }
 
@@ -475,6 +461,26 @@ TEST_F(XMLNodeTest, ParseErrorsNameFileAndLine) {
       new MivoFile(String8(path("none.xml").c_str()), MivoGroupEntry(), String8());
   EXPECT_EQ(path("none.xml") + ": error: Unable to open file for read: No such file or directory\n",
             errorsOf([&] { EXPECT_EQ(nullptr, XMLNode::parse(missing)); }));
+}
+
+// Later passes walk the tree recursively; nesting is bounded well inside
+// what the stack takes (the deepest accepted tree flattens and is freed here).
+TEST_F(XMLNodeTest, NestingIsBounded) {
+  const auto nested = [](int depth) {
+    std::string text = "<a>\n";
+    for (int i = 1; i < depth; ++i) text += "<b>";
+    for (int i = 1; i < depth; ++i) text += "</b>";
+    return text + "</a>";
+  };
+  sp<XMLNode> root = parse(nested(1024));
+  ASSERT_NE(nullptr, root);
+  root->removeWhitespace(true);
+  sp<XMLNode> copy = root->clone();
+  sp<MivoFile> out = new MivoFile(String8(), MivoGroupEntry(), String8());
+  EXPECT_EQ(NO_ERROR, copy->flatten(out, false, false));
+
+  EXPECT_EQ(path() + ":2: error: XML nested deeper than 1024 levels\n",
+            errorsOf([&] { EXPECT_EQ(nullptr, XMLNode::parse(source(nested(1025)))); }));
 }
 
 TEST_F(XMLNodeTest, EntitiesCannotAmplifyOrReachOutside) {

@@ -9,6 +9,7 @@
 #include "images/CrunchCache.h"
 #include "images/FileFinder.h"
 #include "images/Images.h"
+#include "quorvexfw/FileType.h"
 
 using namespace quorvex;
 
@@ -37,8 +38,19 @@ int doCrunch(Bundle* bundle) {
     fprintf(stderr, "ERROR: crunch needs a resource directory (-S) and an output directory (-C)\n");
     return 1;
   }
+  // A mistyped source must not make every crunched file look stale.
+  const char* source = bundle->getResourceSourceDirs()[0];
+  const FileType type = getFileType(source);
+  if (type == kFileTypeNonexistent) {
+    fprintf(stderr, "ERROR: resource directory '%s' does not exist\n", source);
+    return 1;
+  }
+  if (type != kFileTypeDirectory) {
+    fprintf(stderr, "ERROR: '%s' is not a directory\n", source);
+    return 1;
+  }
   printf("Crunching PNG Files in ");
-  printf("source dir: %s\n", bundle->getResourceSourceDirs()[0]);
+  printf("source dir: %s\n", source);
   printf("To destination dir: %s\n", bundle->getCrunchedOutputDir());
   return updatePreProcessedCache(bundle);
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "cli/Bundle.h"
+#include "compile/XmlCompile.h"
 #include "images/NinePatch.h"
 #include "images/PngReader.h"
 #include "images/PngWriter.h"
@@ -175,10 +176,14 @@ status_t preProcessImageToCache(const Bundle* bundle, const String8& source, con
   return NO_ERROR;
 }
 
-status_t postProcessImage(const Bundle* /*bundle*/, const sp<MivoAssets>& /*assets*/,
-                          ResourceTable* /*table*/, const sp<MivoFile>& /*file*/) {
-  // XML files among the images (state lists, shapes, ...) are compiled here
-  // once the XML compiler exists; until then, and for every image, there is
-  // nothing left to do.
-  return NO_ERROR;
+status_t postProcessImage(const Bundle* bundle, const sp<MivoAssets>& assets, ResourceTable* table,
+                          const sp<MivoFile>& file) {
+  // XML files among the images (state lists, shapes, ...) are compiled like
+  // any XML resource; every other image is done.
+  const String8 leaf = file->getSourceFile().getPathLeaf();
+  if (leaf.getPathExtension() != ".xml") return NO_ERROR;
+  // The resource name is the leaf up to its first '.', as for every file.
+  const ssize_t dot = leaf.find(".");
+  const String16 resourceName(leaf.string(), dot >= 0 ? static_cast<size_t>(dot) : leaf.size());
+  return compileXmlFile(bundle, assets, resourceName, file, table, xmlCompileFlags(bundle));
 }

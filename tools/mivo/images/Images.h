@@ -28,8 +28,8 @@ quorvex::status_t preProcessImage(const Bundle* bundle, const quorvex::sp<MivoAs
 quorvex::status_t preProcessImageToCache(const Bundle* bundle, const quorvex::String8& source,
                                          const quorvex::String8& dest);
 
-// The step after a resource file has been registered: XML files are
-// compiled there (by the XML compiler); every other file is done.
+// The step after a resource file has been registered: XML files (state
+// lists, shapes, ...) are compiled into binary XML; every other file is done.
 quorvex::status_t postProcessImage(const Bundle* bundle, const quorvex::sp<MivoAssets>& assets,
                                    ResourceTable* table, const quorvex::sp<MivoFile>& file);
 

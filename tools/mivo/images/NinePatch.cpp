@@ -1,5 +1,6 @@
 #include "images/NinePatch.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <vector>

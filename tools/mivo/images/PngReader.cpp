@@ -29,6 +29,10 @@ void requestRgba8(png_structp png, png_infop info) {
 // skips no destructor.
 bool decode(png_structp png, png_infop info, const char* imageName, image_info* image) {
   if (setjmp(png_jmpbuf(png))) return false;
+  // Only the pixels are kept, so every ancillary chunk but the transparency
+  // is skipped unread: a chunk whose length claims gigabytes then costs no
+  // memory, only the bytes that are really there.
+  png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
   png_read_info(png, info);
   requestRgba8(png, info);
   const png_uint_32 width = png_get_image_width(png, info);

@@ -100,6 +100,14 @@ class MivoDir : public quorvex::RefBase {
   quorvex::String8 getPrintableSource() const;
 
  private:
+  struct DirectoryChain;
+  // The recursion of slurpFullTree. `chain` holds the host directories being
+  // read, so that a link back to one of them is an error, not endless work.
+  ssize_t slurpDirectory(Bundle* bundle, const quorvex::String8& srcDir, const MivoGroupEntry& kind,
+                         const quorvex::String8& resType,
+                         const quorvex::sp<FilePathStore>& fullResPaths, bool overwrite,
+                         DirectoryChain* chain);
+
   quorvex::String8 mLeaf;
   quorvex::String8 mPath;
   quorvex::DefaultKeyedVector<quorvex::String8, quorvex::sp<MivoGroup>> mFiles;

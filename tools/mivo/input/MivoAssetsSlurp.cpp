@@ -154,6 +154,7 @@ ssize_t MivoAssets::slurpResourceTree(Bundle* bundle, const String8& srcDir) {
     }
     if (resDir(resType) == nullptr) mResDirs.add(dir);
   }
-  if (invalidName) return UNKNOWN_ERROR;
+  // Every other directory has been read by now; the scan as a whole fails.
+  if (invalidName) return -1;
   return totalCount;
 }

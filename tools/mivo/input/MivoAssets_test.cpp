@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "TableFixtureBuilder.h"
 #include "TestSupport.h"
@@ -157,6 +159,68 @@ TEST(MivoAssetsTest, IncludedPackagesAndTheOwnTable) {
   EXPECT_NE(std::string::npos,
             testing::internal::GetCapturedStderr().find("ERROR: base feature package '" +
                                                         tmp.file("base.vix") + "' not found.\n"));
+}
+
+std::vector<std::string> texts(const sp<FilePathStore>& store, const std::string& root) {
+  std::vector<std::string> out;
+  for (size_t i = 0; i < store->size(); i++) {
+    out.push_back(std::string(store->itemAt(i).c_str()).substr(root.size() + 1));
+  }
+  return out;
+}
+
+TEST(MivoAssetsTest, PathStoresListWhatWasReadInNameOrder) {
+  mivo_test::TempDir tmp;
+  for (const char* f :
+       {"res/values/s.xml", "res/drawable/b.png", "res/drawable/a.png", "res/.git/x",
+        "assets/z.txt", "assets/d/y.txt", "over/values/o.xml", "raw/r.bin"}) {
+    std::filesystem::create_directories(std::filesystem::path(tmp.file(f)).parent_path());
+    mivo_test::writeFile(tmp.file(f), "x");
+  }
+  const std::string res = tmp.file("res"), over = tmp.file("over"), assetDir = tmp.file("assets");
+  std::string raw = tmp.file("raw");
+  char* fileSpec[] = {raw.data()};
+  Bundle bundle;
+  bundle.addResourceSourceDir(over.c_str());  // -S over -S res: res is the base
+  bundle.addResourceSourceDir(res.c_str());
+  bundle.addAssetSourceDir(assetDir.c_str());
+  bundle.setFileSpec(fileSpec, 1);
+
+  sp<MivoAssets> assets = new MivoAssets();
+  assets->setFullResPaths(new FilePathStore());
+  assets->setFullAssetPaths(new FilePathStore());
+  EXPECT_EQ(7, assets->slurpFromArgs(&bundle));
+
+  EXPECT_EQ((std::vector<std::string>{"res/drawable/a.png", "res/drawable/b.png",
+                                      "res/values/s.xml", "over/values/o.xml"}),
+            texts(assets->getFullResPaths(), tmp.path()));
+  // A directory's entries are listed before those of its subdirectories.
+  EXPECT_EQ((std::vector<std::string>{"assets/d", "assets/z.txt", "assets/d/y.txt", "raw/r.bin"}),
+            texts(assets->getFullAssetPaths(), tmp.path()));
+
+  ASSERT_NE(nullptr, assets->getOverlay());
+  EXPECT_EQ(nullptr, assets->getOverlay()->getOverlay());
+  ASSERT_EQ(1u, assets->getOverlay()->resDirs().size());
+  EXPECT_STREQ(
+      "values/o.xml",
+      assets->getOverlay()->resDir(String8("values"))->getFiles().valueAt(0)->getPath().c_str());
+  EXPECT_STREQ("r.bin", assets->getFiles().valueFor(String8("r.bin"))->getLeaf().c_str());
+}
+
+TEST(MivoAssetsTest, AResourceTreeWithABadDirectoryNameIsReadToTheEndAndFails) {
+  mivo_test::TempDir tmp;
+  for (const char* f : {"res/values-foobar/s.xml", "res/values/s.xml", "res/xml-v21/a.xml"}) {
+    std::filesystem::create_directories(std::filesystem::path(tmp.file(f)).parent_path());
+    mivo_test::writeFile(tmp.file(f), "x");
+  }
+  Bundle bundle;
+  sp<MivoAssets> assets = new MivoAssets();
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(-1, assets->slurpResourceTree(&bundle, String8(tmp.file("res").c_str())));
+  EXPECT_EQ("invalid resource directory name: " + tmp.file("res") + " values-foobar\n",
+            testing::internal::GetCapturedStderr());
+  EXPECT_NE(nullptr, assets->resDir(String8("values")));
+  EXPECT_NE(nullptr, assets->resDir(String8("xml")));
 }
 
 }  // namespace

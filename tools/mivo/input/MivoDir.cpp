@@ -1,3 +1,5 @@
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -57,9 +59,45 @@ status_t MivoDir::addLeafFile(const String8& leafName, const sp<MivoFile>& file,
   return group->addFile(file, overwrite);
 }
 
+// The host directories on the way down, each with where it was entered.
+struct MivoDir::DirectoryChain {
+  struct Link {
+    dev_t device;
+    ino_t inode;
+    String8 path;
+  };
+  std::vector<Link> links;
+
+  // The directory of `path` already being read further up, or null.
+  const Link* find(const struct stat& st) const {
+    for (const Link& l : links) {
+      if (l.device == st.st_dev && l.inode == st.st_ino) return &l;
+    }
+    return nullptr;
+  }
+};
+
 ssize_t MivoDir::slurpFullTree(Bundle* bundle, const String8& srcDir, const MivoGroupEntry& kind,
                                const String8& resType, const sp<FilePathStore>& fullResPaths,
                                bool overwrite) {
+  DirectoryChain chain;
+  return slurpDirectory(bundle, srcDir, kind, resType, fullResPaths, overwrite, &chain);
+}
+
+ssize_t MivoDir::slurpDirectory(Bundle* bundle, const String8& srcDir, const MivoGroupEntry& kind,
+                                const String8& resType, const sp<FilePathStore>& fullResPaths,
+                                bool overwrite, DirectoryChain* chain) {
+  struct stat st;
+  const bool entered = stat(srcDir.string(), &st) == 0;
+  if (entered) {
+    if (const DirectoryChain::Link* seen = chain->find(st)) {
+      fprintf(stderr, "ERROR: directory '%s' leads back to '%s'\n", srcDir.string(),
+              seen->path.string());
+      return UNKNOWN_ERROR;
+    }
+    chain->links.push_back({st.st_dev, st.st_ino, srcDir});
+  }
+
   Vector<String8> listed;
   const int err = listDirectorySorted(srcDir, &listed);
   if (err != 0) {
@@ -84,7 +122,7 @@ ssize_t MivoDir::slurpFullTree(Bundle* bundle, const String8& srcDir, const Mivo
       const bool isNew = subdir == nullptr;
       if (isNew) subdir = new MivoDir(name, mPath.appendPathCopy(name));
       const ssize_t res =
-          subdir->slurpFullTree(bundle, path, kind, resType, fullResPaths, overwrite);
+          subdir->slurpDirectory(bundle, path, kind, resType, fullResPaths, overwrite, chain);
       if (res < 0) return res;
       if (res > 0 && isNew) mDirs.add(name, subdir);
       count += res;
@@ -97,6 +135,7 @@ ssize_t MivoDir::slurpFullTree(Bundle* bundle, const String8& srcDir, const Mivo
       printf("   (ignoring non-file/dir '%s')\n", path.string());
     }
   }
+  if (entered) chain->links.pop_back();
   return count;
 }
 

@@ -33,6 +33,7 @@ void* MivoFile::editDataInRange(size_t offset, size_t size) {
 }
 
 status_t MivoFile::writeData(const void* bytes, size_t count) {
+  if (count == 0) return NO_ERROR;  // nothing to append; an empty file has no buffer yet
   size_t end = mDataSize;
   void* buf = editDataInRange(end, count);
   if (buf == nullptr) return NO_MEMORY;

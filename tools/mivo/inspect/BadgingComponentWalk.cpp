@@ -181,11 +181,15 @@ bool BadgingWalk::startMetaData() {
   if (!error.isEmpty()) {
     error.clear();
     printResolvedResourceAttribute(res, mTree, RESOURCE_ATTR, "resource", &error);
+    // The report stops here, its last line left as far as it got.
+    if (failed(error,
+               "ERROR getting 'quorvex:value' or 'quorvex:resource' attribute for "
+               "meta-data")) {
+      return false;
+    }
   }
   printf("\n");
-  return !failed(error,
-                 "ERROR getting 'quorvex:value' or 'quorvex:resource' attribute for "
-                 "meta-data");
+  return true;
 }
 
 bool BadgingWalk::startInputType() {

@@ -1,0 +1,89 @@
+#include "compile/XmlCompile.h"
+
+#include <cstdio>
+
+#include "archive/ZipEntry.h"
+#include "cli/Bundle.h"
+#include "compile/ResourceTable.h"
+#include "compile/XMLNode.h"
+#include "quorvexfw/ResXMLTree.h"
+
+using namespace quorvex;
+
+int xmlCompileFlags(const Bundle* bundle) {
+  int flags = XML_COMPILE_STANDARD_RESOURCE;
+  if (!bundle->getUTF16StringsOption()) flags |= XML_COMPILE_UTF8;
+  return flags;
+}
+
+status_t compileXmlFile(const Bundle* bundle, const sp<MivoAssets>& assets,
+                        const String16& resourceName, const sp<MivoFile>& target,
+                        ResourceTable* table, int options) {
+  return compileXmlFile(bundle, assets, resourceName, target, target, table, options);
+}
+
+status_t compileXmlFile(const Bundle* bundle, const sp<MivoAssets>& assets,
+                        const String16& resourceName, const sp<MivoFile>& target,
+                        const sp<MivoFile>& outTarget, ResourceTable* table, int options) {
+  sp<XMLNode> root = XMLNode::parse(target);
+  if (root == nullptr) return UNKNOWN_ERROR;
+  return compileXmlFile(bundle, assets, resourceName, root, outTarget, table, options);
+}
+
+status_t compileXmlFile(const Bundle* bundle, const sp<MivoAssets>& assets,
+                        const String16& resourceName, const sp<XMLNode>& parsedRoot,
+                        const sp<MivoFile>& target, ResourceTable* table, int options) {
+  sp<XMLNode> root = parsedRoot;
+  bool versioned = false;
+  if (table != nullptr) {
+    // An adaptive icon moves to a copy qualified for the level that knows
+    // it; that copy is queued with this tree. The original is no longer
+    // referenced by the table, but it still goes into the package, so it is
+    // compiled from a copy of the tree like any other file (and without a
+    // second compatibility pass, which would version it again).
+    if (table->versionForCompat(bundle, resourceName, target, root)) {
+      root = root->clone();
+      versioned = true;
+    }
+    if (table->processBundleFormat(bundle, resourceName, target, root) != NO_ERROR) {
+      return UNKNOWN_ERROR;
+    }
+  }
+
+  if ((options & XML_COMPILE_STRIP_WHITESPACE) != 0) {
+    root->removeWhitespace(true);
+  } else if ((options & XML_COMPILE_COMPACT_WHITESPACE) != 0) {
+    root->removeWhitespace(false);
+  }
+
+  if ((options & XML_COMPILE_ASSIGN_ATTRIBUTE_IDS) != 0 &&
+      root->assignResourceIds(assets, table) != NO_ERROR) {
+    return UNKNOWN_ERROR;
+  }
+  if ((options & XML_COMPILE_PARSE_VALUES) != 0 && root->parseValues(assets, table) != NO_ERROR) {
+    return UNKNOWN_ERROR;
+  }
+  // Strips attributes older platform levels do not know, queueing a copy
+  // that keeps them; its result only says whether it did.
+  if (table != nullptr && !versioned) table->modifyForCompat(bundle, resourceName, target, root);
+
+  root->setUTF8((options & XML_COMPILE_UTF8) != 0);
+  target->clearData();
+  const status_t err = root->flatten(target, (options & XML_COMPILE_STRIP_COMMENTS) != 0,
+                                     (options & XML_COMPILE_STRIP_RAW_VALUES) != 0);
+  if (err != NO_ERROR) return err;
+  target->setCompressionMethod(ZipEntry::kCompressDeflated);
+  return NO_ERROR;
+}
+
+void checkForIds(const String8& path, ResXMLTree& tree) {
+  ResXMLParser::event_code_t code;
+  while ((code = tree.next()) != ResXMLParser::END_DOCUMENT && code != ResXMLParser::BAD_DOCUMENT) {
+    if (code == ResXMLParser::START_TAG && tree.indexOfAttribute(nullptr, "id") >= 0) {
+      fprintf(
+          stderr,
+          "%s:%d: warning: found plain 'id' attribute; did you mean the new 'quorvex:id' name?\n",
+          path.string(), tree.getLineNumber());
+    }
+  }
+}
