@@ -7,12 +7,10 @@
 // framework package of this repository, compiled from its sources by the
 // values compiler once per run.
 //
-// Each benchmark also reports the peak memory of one run, measured in a
-// child process (what it added to an idle child's peak).
+// Each benchmark also reports the peak memory of one run (peak_MB), measured
+// in a fresh process against one that does only what the run needs first.
 #include <benchmark/benchmark.h>
 #include <expat.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -154,25 +152,57 @@ void parseWithExpat(const std::vector<ValuesFile>& files) {
   }
 }
 
-// The peak memory `work` adds, run once in a child process, in MB.
-double peakMegabytesOf(const std::function<void()>& work) {
-  auto childPeakKb = [](const std::function<void()>& fn) -> long {
-    fflush(nullptr);
-    const pid_t pid = fork();
-    if (pid == 0) {
-      fn();
-      _exit(0);
-    }
-    int status = 0;
-    struct rusage usage {};
-    if (pid < 0 || wait4(pid, &status, 0, &usage) != pid) return 0;
-    return usage.ru_maxrss;
-  };
-  const long idle = childPeakKb([] {});
-  return static_cast<double>(childPeakKb(work) - idle) / 1024.0;
+// Peak memory is measured in fresh processes: this program run again with
+// MIVO_BENCH_TASK naming one piece of work, which it does once and then
+// prints its peak resident size (VmHWM, in kB) before exiting. A forked copy
+// would reuse memory its parent had freed, and the kernel carries a
+// process's peak across exec.
+void runTask(const std::string& task) {
+  if (task == "parse") {
+    parseWithExpat(appFiles());
+  } else if (task == "framework") {
+    framework();
+  } else if (task == "compile") {
+    compileAll(ResourceTable::App, appPackage(), appFiles(), appFileResources(), framework());
+  }
+}
+
+// In a process started for a task, does it, prints its peak and ends the
+// process. Every benchmark calls it first: static initialisation would come
+// before the compiler's own statics are ready.
+void runTaskIfAsked() {
+  const char* task = getenv("MIVO_BENCH_TASK");
+  if (task == nullptr) return;
+  runTask(task);
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("VmHWM:", 0) == 0) printf("%ld\n", strtol(line.c_str() + 6, nullptr, 10));
+  }
+  fflush(stdout);
+  _exit(0);
+}
+
+// The peak resident size of a fresh process doing `task`, in kB (0 when it
+// cannot be measured).
+long peakKbOf(const char* task) {
+  const std::string self = fs::read_symlink("/proc/self/exe").string();
+  const std::string command = std::string("MIVO_BENCH_TASK=") + task + " '" + self + "'";
+  FILE* child = popen(command.c_str(), "r");
+  if (child == nullptr) return 0;
+  long kb = 0;
+  if (fscanf(child, "%ld", &kb) != 1) kb = 0;
+  pclose(child);
+  return kb;
+}
+
+// What `task` adds to the peak of `base`, in MB.
+double peakMegabytesOf(const char* task, const char* base) {
+  return static_cast<double>(peakKbOf(task) - peakKbOf(base)) / 1024.0;
 }
 
 bool haveApp(benchmark::State& state) {
+  runTaskIfAsked();
   if (appDir() == nullptr) {
     state.SkipWithError("set MIVO_BENCH_APP to an app made by genapp.py");
     return false;
@@ -195,7 +225,7 @@ void report(benchmark::State& state, double peakMb) {
 void BM_ParseValuesWithExpat(benchmark::State& state) {
   if (!haveApp(state)) return;
   for (auto _ : state) parseWithExpat(appFiles());
-  report(state, peakMegabytesOf([] { parseWithExpat(appFiles()); }));
+  report(state, peakMegabytesOf("parse", "idle"));
 }
 BENCHMARK(BM_ParseValuesWithExpat)->Unit(benchmark::kMillisecond);
 
@@ -217,9 +247,7 @@ void BM_CompileAndFlattenValues(benchmark::State& state) {
     benchmark::DoNotOptimize(
         compileAll(ResourceTable::App, package, appFiles(), appFileResources(), framework()));
   }
-  report(state, peakMegabytesOf([&] {
-           compileAll(ResourceTable::App, package, appFiles(), appFileResources(), framework());
-         }));
+  report(state, peakMegabytesOf("compile", "framework"));
 }
 BENCHMARK(BM_CompileAndFlattenValues)->Unit(benchmark::kMillisecond);
 
