@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "FuzzMemoryFile.h"
 #include "FuzzSeeds.h"
@@ -21,9 +22,20 @@ constexpr size_t kMaxResources = 4096;
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
+// Most inputs report an error, which stays in the process-wide list of
+// collected errors; libFuzzer's leak check after each input takes that for
+// a leak and scans the whole heap every time. The check is turned off here
+// (before libFuzzer reads its flags); LeakSanitizer still reports real leaks
+// when the process ends.
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
   mivo_test::writeFuzzSeedsIfAsked();
   mivo_test::smallFramework();
+  static std::vector<char*> args(*argv, *argv + *argc);
+  static char noLeakCheck[] = "-detect_leaks=0";
+  args.insert(args.begin() + 1, noLeakCheck);
+  args.push_back(nullptr);
+  *argc = static_cast<int>(args.size()) - 1;
+  *argv = args.data();
   return 0;
 }
 
