@@ -303,7 +303,7 @@ std::vector<FuzzSeed> valuesSeeds() {
       "  <item type=\"id\" name=\"an_id\"/>\n"
       "  <item type=\"dimen\" name=\"ratio\" format=\"float\">1.5</item>\n"
       "  <style name=\"Theme.App\" parent=\"@quorvex:style/Theme\">\n"
-      "    <item name=\"quorvex:textColor\">?attr/mode</item>\n"
+      "    <item name=\"quorvex:textColor\">?quorvex:attr/textColor</item>\n"
       "    <item name=\"quorvex:gravity\">top|left</item>\n"
       "    <item name=\"quorvex:layout_width\">wrap_content</item>\n"
       "  </style>\n"

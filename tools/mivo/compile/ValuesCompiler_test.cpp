@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "FuzzSeeds.h"
 #include "compile/ProductSelection.h"
 #include "compile/ValuesTests.h"
 #include "quorvexfw/ResStringPool.h"
@@ -599,6 +600,20 @@ TEST(ValuesCompilerTest, CommentsGoToTheResourcesSymbols) {
   EXPECT_EQ(" The title. \n In French. ", comment("string", "title"));
   EXPECT_EQ("", comment("string", "plain"));
   EXPECT_EQ(" A style. ", comment("style", "S"));
+}
+
+// The fuzz target starts from these: each must compile, take identifiers
+// and flatten, or mutation starts from a file that fails early.
+TEST(ValuesCompilerTest, FuzzSeedsCompileAndFlatten) {
+  for (const auto& [name, text] : fuzzSeeds("values")) {
+    SCOPED_TRACE(name);
+    AppBuild b;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(NO_ERROR, b.compileText("values", text));
+    testing::internal::GetCapturedStderr();
+    EXPECT_NE("", b.assignAndPrint());
+    EXPECT_EQ("", newCollectedErrors());
+  }
 }
 
 }  // namespace
