@@ -192,8 +192,7 @@ TEST(PackageBuildTest, DependencyFileWithoutPackage) {
                   {"res/raw/notice.txt", "x"},
                   {"assets/a.txt", "x"},
                   {"gen/.keep", ""}});
-  const RunResult r = app.package({"-J", app.path("gen"), "--generate-dependencies"}, "");
-  if (r.err.find("not yet supported") != std::string::npos) GTEST_SKIP() << r.err;
+  const RunResult r = app.package({"-J", app.path("gen"), "-m", "--generate-dependencies"}, "");
   ASSERT_EQ(0, r.status) << r.err;
   // The R sources are the targets; assets are no inputs of them.
   EXPECT_EQ(

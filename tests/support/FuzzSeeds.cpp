@@ -273,6 +273,22 @@ std::vector<FuzzSeed> xmlSourceSeeds() {
                      "   xmlns:app=\"http://schemas.quorvex.com/vix/res-auto\"\n"
                      "   xmlns:prv=\"http://schemas.quorvex.com/vix/prv/res/com.example\"\n"
                      "   app:color=\"1\" own:color=\"2\" prv:color=\"3\"/>\n");
+  // Attributes of later platform levels, and resources defined inline.
+  seeds.emplace_back(
+      "inline_and_levels",
+      "<animated-vector xmlns:quorvex=\"http://schemas.quorvex.com/vix/res/quorvex\"\n"
+      "    xmlns:mivo=\"http://schemas.quorvex.com/mivo\"\n"
+      "    quorvex:paddingStart=\"1\" quorvex:elevation=\"2\">\n"
+      "  <mivo:attr name=\"quorvex:textColor\">\n"
+      "    <vector quorvex:elevation=\"1\"><path quorvex:paddingStart=\"3\"/></vector>\n"
+      "  </mivo:attr>\n"
+      "  <fade quorvex:elevation=\"1\"/>\n"
+      "</animated-vector>\n");
+  seeds.emplace_back(
+      "adaptive_icon",
+      "<adaptive-icon xmlns:quorvex=\"http://schemas.quorvex.com/vix/res/quorvex\">\n"
+      "  <background quorvex:drawable=\"@color/white\"/>\n"
+      "</adaptive-icon>\n");
   seeds.emplace_back("entities",
                      "<!DOCTYPE a [<!ENTITY e \"text &#x263A;\">]>\n"
                      "<a xmlns=\"urn:d\"><b xmlns=\"\" x=\"&e;\">&e;&lt;&#65;</b></a>\n");
