@@ -3,6 +3,8 @@
 // cache tree in step, and the daemon serving crunch requests. Outputs are
 // decoded with libpng and compared pixel by pixel with their sources.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 
 #include <cstring>
 #include <filesystem>
@@ -518,6 +520,67 @@ TEST(CrunchTest, AFailedImageFailsTheCommandAndLeavesNoCacheFile) {
     EXPECT_FALSE(fs::exists(cache + "/drawable/a.png"));
     EXPECT_TRUE(fs::exists(cache + "/drawable/C.PNG"));
   }
+}
+
+// Pixels that hardly compress: their PNG is several kilobytes.
+RgbaImage noise(uint32_t seed) {
+  return drawn(64, 64, [seed](uint32_t i) { return (i + seed) * 2654435761u | 0xFF; });
+}
+
+// Runs mivo with what it writes to any one file limited to `bytes`. With
+// `killed` the process dies of the limit in the middle of the write, else
+// that write fails.
+RunResult runWithFileSizeLimit(const std::vector<std::string>& args, rlim_t bytes, bool killed) {
+  struct rlimit old;
+  getrlimit(RLIMIT_FSIZE, &old);
+  struct rlimit limited = old;
+  limited.rlim_cur = bytes;
+  // The child inherits both; the test itself only reads pipes meanwhile.
+  const sighandler_t oldHandler = signal(SIGXFSZ, killed ? SIG_DFL : SIG_IGN);
+  setrlimit(RLIMIT_FSIZE, &limited);
+  RunResult r = runMivo(args);
+  setrlimit(RLIMIT_FSIZE, &old);
+  signal(SIGXFSZ, oldHandler);
+  return r;
+}
+
+std::vector<std::string> filesIn(const std::string& dir) {
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TEST(CrunchTest, AFailedWriteLeavesNoPartialImageAndNoTemporaryFile) {
+  TempDir dir;
+  writeFile(dir.file("in.png"), encodeRgbaPng(noise(1)));
+  writeFile(dir.file("out.png"), "an earlier output");
+  RunResult r =
+      runWithFileSizeLimit({"s", "-i", dir.file("in.png"), "-o", dir.file("out.png")}, 1024, false);
+  EXPECT_EQ(42, r.status) << r.err;
+  EXPECT_TRUE(r.err.ends_with("ERROR: Failure processing PNG image " + dir.file("in.png") + "\n"))
+      << r.err;
+  EXPECT_EQ(std::vector<std::string>{"in.png"}, filesIn(dir.path()));
+}
+
+TEST(CrunchTest, AKilledWriteLeavesTheCacheEntryStaleNotPartial) {
+  TempDir dir;
+  const std::string res = dir.file("res");
+  const std::string cache = dir.file("cache");
+  writeFile(res + "/drawable/a.png", encodeRgbaPng(noise(1)));
+  ASSERT_EQ(0, runMivo({"c", "-S", res, "-C", cache}).status);
+
+  writeFile(res + "/drawable/a.png", encodeRgbaPng(noise(2)));
+  makeNewer(res + "/drawable/a.png", cache + "/drawable/a.png");
+  RunResult r = runWithFileSizeLimit({"c", "-S", res, "-C", cache}, 1024, true);
+  ASSERT_EQ(128 + SIGXFSZ, r.status) << r.err;
+  // The earlier image is still whole, and still older than its source.
+  EXPECT_TRUE(noise(1) == decodeFile(cache + "/drawable/a.png").rgba);
+
+  r = runMivo({"c", "-v", "-S", res, "-C", cache});
+  ASSERT_EQ(0, r.status) << r.err;
+  EXPECT_TRUE(r.out.ends_with("Crunched 1 PNG files to update cache\n")) << r.out;
+  EXPECT_TRUE(noise(2) == decodeFile(cache + "/drawable/a.png").rgba);
 }
 
 TEST(CrunchTest, NeedsAResourceDirectoryAndAnOutputDirectory) {
