@@ -434,6 +434,11 @@ TEST(NinePatchTest, OnlyNamesEndingInNineAreNinePatches) {
   EXPECT_TRUE(image.withClearedTransparency() == png.rgba);
 }
 
+// Pixels that hardly compress: their PNG is several kilobytes.
+RgbaImage noise(uint32_t seed) {
+  return drawn(64, 64, [seed](uint32_t i) { return (i + seed) * 2654435761u | 0xFF; });
+}
+
 // A resource tree with images where crunch looks and where it does not.
 void writeResources(const TempDir& dir) {
   const std::string png = encodeRgbaPng(drawn(8, 8, [](uint32_t i) { return colorOf(i); }));
@@ -500,6 +505,25 @@ TEST(CrunchTest, KeepsTheCacheInStepWithTheResources) {
   EXPECT_TRUE(fs::exists(cache + "/drawable/a.png"));
 }
 
+TEST(CrunchTest, FollowsLinkedDirectoriesButNotLinksBackUp) {
+  TempDir dir;
+  const std::string res = dir.file("res");
+  const std::string cache = dir.file("cache");
+  writeFile(res + "/drawable/a.png", encodeRgbaPng(noise(1)));
+  writeFile(dir.file("shared/b.png"), encodeRgbaPng(noise(2)));
+  fs::create_directory_symlink("../shared", res + "/drawable-hdpi");
+  fs::create_directory_symlink("..", res + "/drawable/up");
+  RunResult r = runMivo({"c", "-v", "-S", res, "-C", cache});
+  ASSERT_EQ(0, r.status) << r.err;
+  EXPECT_TRUE(r.out.ends_with("Crunched 2 PNG files to update cache\n")) << r.out;
+  std::vector<std::string> cached;
+  for (const auto& e : fs::recursive_directory_iterator(cache)) {
+    if (e.is_regular_file()) cached.push_back(fs::relative(e.path(), cache).string());
+  }
+  std::sort(cached.begin(), cached.end());
+  EXPECT_EQ((std::vector<std::string>{"drawable-hdpi/b.png", "drawable/a.png"}), cached);
+}
+
 TEST(CrunchTest, AFailedImageFailsTheCommandAndLeavesNoCacheFile) {
   TempDir dir;
   writeResources(dir);
@@ -520,11 +544,6 @@ TEST(CrunchTest, AFailedImageFailsTheCommandAndLeavesNoCacheFile) {
     EXPECT_FALSE(fs::exists(cache + "/drawable/a.png"));
     EXPECT_TRUE(fs::exists(cache + "/drawable/C.PNG"));
   }
-}
-
-// Pixels that hardly compress: their PNG is several kilobytes.
-RgbaImage noise(uint32_t seed) {
-  return drawn(64, 64, [seed](uint32_t i) { return (i + seed) * 2654435761u | 0xFF; });
 }
 
 // Runs mivo with what it writes to any one file limited to `bytes`. With
