@@ -146,11 +146,17 @@ TEST(SingleCrunchTest, KeptFuzzInputsEndWithAStatus) {
   EXPECT_GT(count, 0u);
 }
 
-TEST(SingleCrunchTest, MissingInputFails) {
+TEST(SingleCrunchTest, InputOrOutputThatCannotBeOpenedFails) {
   TempDir dir;
   RunResult r = runMivo({"s", "-i", dir.file("none.png"), "-o", dir.file("out.png")});
   EXPECT_EQ(42, r.status);
   EXPECT_EQ(dir.file("none.png") + " ERROR: Unable to open PNG file\n", r.err);
+  // An output that cannot be a file.
+  const std::string in = suiteDir() + "/basn6a08.png";
+  r = runMivo({"s", "-i", in, "-o", dir.path()});
+  EXPECT_EQ(42, r.status);
+  EXPECT_EQ(dir.path() + " ERROR: Unable to open PNG file\n", r.err);
+  EXPECT_TRUE(fs::is_directory(dir.path()));
   r = runMivo({"s", "-i", dir.file("none.png")});
   EXPECT_EQ(42, r.status);
   EXPECT_EQ("ERROR: singleCrunch needs an input file (-i) and an output file (-o)\n", r.err);

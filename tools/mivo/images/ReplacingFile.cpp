@@ -1,6 +1,7 @@
 #include "images/ReplacingFile.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -25,6 +26,13 @@ std::atomic<unsigned> gTempCounter{0};
 ReplacingFile::~ReplacingFile() { discard(); }
 
 bool ReplacingFile::open() {
+  // A directory cannot be replaced by a file; found now rather than after
+  // the whole file has been written.
+  struct stat st;
+  if (stat(mDest.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+    errno = EISDIR;
+    return false;
+  }
   const String8 leaf = mDest.getPathLeaf();
   const std::string dir(mDest.c_str(), mDest.size() - leaf.size());
   const std::string leafPart(leaf.c_str(), std::min(leaf.size(), kMaxLeafInTempName));
