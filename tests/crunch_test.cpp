@@ -3,6 +3,8 @@
 // cache tree in step, and the daemon serving crunch requests. Outputs are
 // decoded with libpng and compared pixel by pixel with their sources.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 
 #include <cstring>
 #include <filesystem>
@@ -144,11 +146,17 @@ TEST(SingleCrunchTest, KeptFuzzInputsEndWithAStatus) {
   EXPECT_GT(count, 0u);
 }
 
-TEST(SingleCrunchTest, MissingInputFails) {
+TEST(SingleCrunchTest, InputOrOutputThatCannotBeOpenedFails) {
   TempDir dir;
   RunResult r = runMivo({"s", "-i", dir.file("none.png"), "-o", dir.file("out.png")});
   EXPECT_EQ(42, r.status);
   EXPECT_EQ(dir.file("none.png") + " ERROR: Unable to open PNG file\n", r.err);
+  // An output that cannot be a file.
+  const std::string in = suiteDir() + "/basn6a08.png";
+  r = runMivo({"s", "-i", in, "-o", dir.path()});
+  EXPECT_EQ(42, r.status);
+  EXPECT_EQ(dir.path() + " ERROR: Unable to open PNG file\n", r.err);
+  EXPECT_TRUE(fs::is_directory(dir.path()));
   r = runMivo({"s", "-i", dir.file("none.png")});
   EXPECT_EQ(42, r.status);
   EXPECT_EQ("ERROR: singleCrunch needs an input file (-i) and an output file (-o)\n", r.err);
@@ -432,6 +440,11 @@ TEST(NinePatchTest, OnlyNamesEndingInNineAreNinePatches) {
   EXPECT_TRUE(image.withClearedTransparency() == png.rgba);
 }
 
+// Pixels that hardly compress: their PNG is several kilobytes.
+RgbaImage noise(uint32_t seed) {
+  return drawn(64, 64, [seed](uint32_t i) { return (i + seed) * 2654435761u | 0xFF; });
+}
+
 // A resource tree with images where crunch looks and where it does not.
 void writeResources(const TempDir& dir) {
   const std::string png = encodeRgbaPng(drawn(8, 8, [](uint32_t i) { return colorOf(i); }));
@@ -498,6 +511,25 @@ TEST(CrunchTest, KeepsTheCacheInStepWithTheResources) {
   EXPECT_TRUE(fs::exists(cache + "/drawable/a.png"));
 }
 
+TEST(CrunchTest, FollowsLinkedDirectoriesButNotLinksBackUp) {
+  TempDir dir;
+  const std::string res = dir.file("res");
+  const std::string cache = dir.file("cache");
+  writeFile(res + "/drawable/a.png", encodeRgbaPng(noise(1)));
+  writeFile(dir.file("shared/b.png"), encodeRgbaPng(noise(2)));
+  fs::create_directory_symlink("../shared", res + "/drawable-hdpi");
+  fs::create_directory_symlink("..", res + "/drawable/up");
+  RunResult r = runMivo({"c", "-v", "-S", res, "-C", cache});
+  ASSERT_EQ(0, r.status) << r.err;
+  EXPECT_TRUE(r.out.ends_with("Crunched 2 PNG files to update cache\n")) << r.out;
+  std::vector<std::string> cached;
+  for (const auto& e : fs::recursive_directory_iterator(cache)) {
+    if (e.is_regular_file()) cached.push_back(fs::relative(e.path(), cache).string());
+  }
+  std::sort(cached.begin(), cached.end());
+  EXPECT_EQ((std::vector<std::string>{"drawable-hdpi/b.png", "drawable/a.png"}), cached);
+}
+
 TEST(CrunchTest, AFailedImageFailsTheCommandAndLeavesNoCacheFile) {
   TempDir dir;
   writeResources(dir);
@@ -518,6 +550,62 @@ TEST(CrunchTest, AFailedImageFailsTheCommandAndLeavesNoCacheFile) {
     EXPECT_FALSE(fs::exists(cache + "/drawable/a.png"));
     EXPECT_TRUE(fs::exists(cache + "/drawable/C.PNG"));
   }
+}
+
+// Runs mivo with what it writes to any one file limited to `bytes`. With
+// `killed` the process dies of the limit in the middle of the write, else
+// that write fails.
+RunResult runWithFileSizeLimit(const std::vector<std::string>& args, rlim_t bytes, bool killed) {
+  struct rlimit old;
+  getrlimit(RLIMIT_FSIZE, &old);
+  struct rlimit limited = old;
+  limited.rlim_cur = bytes;
+  // The child inherits both; the test itself only reads pipes meanwhile.
+  const sighandler_t oldHandler = signal(SIGXFSZ, killed ? SIG_DFL : SIG_IGN);
+  setrlimit(RLIMIT_FSIZE, &limited);
+  RunResult r = runMivo(args);
+  setrlimit(RLIMIT_FSIZE, &old);
+  signal(SIGXFSZ, oldHandler);
+  return r;
+}
+
+std::vector<std::string> filesIn(const std::string& dir) {
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TEST(CrunchTest, AFailedWriteLeavesNoPartialImageAndNoTemporaryFile) {
+  TempDir dir;
+  writeFile(dir.file("in.png"), encodeRgbaPng(noise(1)));
+  writeFile(dir.file("out.png"), "an earlier output");
+  RunResult r =
+      runWithFileSizeLimit({"s", "-i", dir.file("in.png"), "-o", dir.file("out.png")}, 1024, false);
+  EXPECT_EQ(42, r.status) << r.err;
+  EXPECT_TRUE(r.err.ends_with("ERROR: Failure processing PNG image " + dir.file("in.png") + "\n"))
+      << r.err;
+  EXPECT_EQ(std::vector<std::string>{"in.png"}, filesIn(dir.path()));
+}
+
+TEST(CrunchTest, AKilledWriteLeavesTheCacheEntryStaleNotPartial) {
+  TempDir dir;
+  const std::string res = dir.file("res");
+  const std::string cache = dir.file("cache");
+  writeFile(res + "/drawable/a.png", encodeRgbaPng(noise(1)));
+  ASSERT_EQ(0, runMivo({"c", "-S", res, "-C", cache}).status);
+
+  writeFile(res + "/drawable/a.png", encodeRgbaPng(noise(2)));
+  makeNewer(res + "/drawable/a.png", cache + "/drawable/a.png");
+  RunResult r = runWithFileSizeLimit({"c", "-S", res, "-C", cache}, 1024, true);
+  ASSERT_EQ(128 + SIGXFSZ, r.status) << r.err;
+  // The earlier image is still whole, and still older than its source.
+  EXPECT_TRUE(noise(1) == decodeFile(cache + "/drawable/a.png").rgba);
+
+  r = runMivo({"c", "-v", "-S", res, "-C", cache});
+  ASSERT_EQ(0, r.status) << r.err;
+  EXPECT_TRUE(r.out.ends_with("Crunched 1 PNG files to update cache\n")) << r.out;
+  EXPECT_TRUE(noise(2) == decodeFile(cache + "/drawable/a.png").rgba);
 }
 
 TEST(CrunchTest, NeedsAResourceDirectoryAndAnOutputDirectory) {

@@ -201,7 +201,7 @@ TEST(FuzzSeedTest, ReadersAcceptEverySeed) {
           EXPECT_TRUE(a.copyFromDtoH(data.data(), 64));
           EXPECT_TRUE(a.copyFromDtoH(data.data() + 64, data.size() - 64));
         }
-      } else if (kind == "xmlsource") {
+      } else if (kind == "xmlsource" || kind == "values") {
         TempDir dir;
         writeFile(dir.file("seed.xml"), data);
         sp<MivoFile> file =

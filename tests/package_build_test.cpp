@@ -140,18 +140,22 @@ TEST(PackageBuildTest, FontFilesAreRegisteredAndOnlyXmlCompiled) {
 }
 
 TEST(PackageBuildTest, DensitySplitWithoutDefinitionFails) {
-  PackageApp app({{"QuorvexManifest.xml", manifestXml("com.example.s")},
-                  {"res/drawable-xhdpi/d.png", tinyPng()},
-                  {"res/drawable-xxhdpi/d.png", tinyPng()}});
+  const char* const densities[] = {"ldpi", "mdpi", "tvdpi", "xhdpi", "xxhdpi", "xxxhdpi", "400dpi"};
+  PackageApp app({{"QuorvexManifest.xml", manifestXml("com.example.s")}});
+  for (const char* density : densities) {
+    app.write({{std::string("res/drawable-") + density + "/d.png", tinyPng()}});
+  }
   // Neither the hdpi split nor the base can show d on an hdpi device.
-  const RunResult r =
-      app.package({"-v", "--no-crunch", "--split", "hdpi", "--split", "xhdpi,xxhdpi"});
+  const RunResult r = app.package({"-v", "--no-crunch", "--split", "hdpi", "--split",
+                                   "ldpi,mdpi,tvdpi,xhdpi,xxhdpi,xxxhdpi,400dpi"});
   EXPECT_EQ(1, r.status);
   const std::string err = app.relative(r.err);
   EXPECT_NE(std::string::npos,
             err.find("res/drawable-xhdpi-v4/d.png:0: note: com.example.s:drawable/d (0x7f020000) "
                      "has definition for xhdpi-v4\n"))
       << err;
+  // Five definitions are shown, then the count of the others.
+  EXPECT_NE(std::string::npos, err.find("400dpi-v4\nnote: and 2 more ...\nerror: ")) << err;
   EXPECT_NE(std::string::npos, err.find("error: com.example.s:drawable/d (0x7f020000) has no "
                                         "definition for density split 'hdpi-v4'\n"))
       << err;
@@ -187,13 +191,35 @@ TEST(PackageBuildTest, PublicDefinitionsAndDependencyFile) {
       app.relative(mivo_test::readFile(app.path("out.vix.d"))));
 }
 
+// Outputs that cannot be written fail the build instead of going missing
+// unnoticed.
+TEST(PackageBuildTest, UnwritableOutputsFail) {
+  PackageApp app({{"QuorvexManifest.xml", manifestXml("com.example.d")},
+                  {"res/raw/notice.txt", "x"},
+                  {"out.vix.d/.keep", ""}});
+  struct Case {
+    std::vector<std::string> args;
+    std::string err;
+  } cases[] = {
+      {{"-P", "/dev/full"},
+       "ERROR: Unable to write public definitions output file /dev/full: No space left on "
+       "device\n"},
+      {{"--generate-dependencies"},
+       "ERROR: unable to open dependency file '$A/out.vix.d': Is a directory\n"},
+  };
+  for (const Case& c : cases) {
+    const RunResult r = app.package(c.args);
+    EXPECT_EQ(1, r.status) << c.err;
+    EXPECT_EQ(c.err, app.relative(r.err));
+  }
+}
+
 TEST(PackageBuildTest, DependencyFileWithoutPackage) {
   PackageApp app({{"QuorvexManifest.xml", manifestXml("com.example.d")},
                   {"res/raw/notice.txt", "x"},
                   {"assets/a.txt", "x"},
                   {"gen/.keep", ""}});
-  const RunResult r = app.package({"-J", app.path("gen"), "--generate-dependencies"}, "");
-  if (r.err.find("not yet supported") != std::string::npos) GTEST_SKIP() << r.err;
+  const RunResult r = app.package({"-J", app.path("gen"), "-m", "--generate-dependencies"}, "");
   ASSERT_EQ(0, r.status) << r.err;
   // The R sources are the targets; assets are no inputs of them.
   EXPECT_EQ(

@@ -227,6 +227,9 @@ TEST(PackageManifestTest, DeclaredNamesAreChecked) {
       {"    <permission quorvex:name=\"com.example.9LIVES\"/>\n",
        "$A/QuorvexManifest.xml:3: Permission name <com.example.9LIVES> is not a valid Java "
        "symbol\n"},
+      // Only a group's last part turns '-' into '_'.
+      {"    <permission-group quorvex:name=\"a-b.9c-d\"/>\n",
+       "$A/QuorvexManifest.xml:3: Permission name <a-b.9c_d> is not a valid Java symbol\n"},
       {"    <permission/>\n",
        "$A/QuorvexManifest.xml:3: Tag <permission> missing required attribute name.\n"
        "$A/QuorvexManifest.xml:3: missing name attribute in element <permission>.\n"},

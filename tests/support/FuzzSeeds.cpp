@@ -273,9 +273,94 @@ std::vector<FuzzSeed> xmlSourceSeeds() {
                      "   xmlns:app=\"http://schemas.quorvex.com/vix/res-auto\"\n"
                      "   xmlns:prv=\"http://schemas.quorvex.com/vix/prv/res/com.example\"\n"
                      "   app:color=\"1\" own:color=\"2\" prv:color=\"3\"/>\n");
+  // Attributes of later platform levels, and resources defined inline.
+  seeds.emplace_back(
+      "inline_and_levels",
+      "<animated-vector xmlns:quorvex=\"http://schemas.quorvex.com/vix/res/quorvex\"\n"
+      "    xmlns:mivo=\"http://schemas.quorvex.com/mivo\"\n"
+      "    quorvex:paddingStart=\"1\" quorvex:elevation=\"2\">\n"
+      "  <mivo:attr name=\"quorvex:textColor\">\n"
+      "    <vector quorvex:elevation=\"1\"><path quorvex:paddingStart=\"3\"/></vector>\n"
+      "  </mivo:attr>\n"
+      "  <fade quorvex:elevation=\"1\"/>\n"
+      "</animated-vector>\n");
+  seeds.emplace_back(
+      "adaptive_icon",
+      "<adaptive-icon xmlns:quorvex=\"http://schemas.quorvex.com/vix/res/quorvex\">\n"
+      "  <background quorvex:drawable=\"@color/white\"/>\n"
+      "</adaptive-icon>\n");
   seeds.emplace_back("entities",
                      "<!DOCTYPE a [<!ENTITY e \"text &#x263A;\">]>\n"
                      "<a xmlns=\"urn:d\"><b xmlns=\"\" x=\"&e;\">&e;&lt;&#65;</b></a>\n");
+  return seeds;
+}
+
+// Values files that reach every element of the values compiler: resources
+// of each kind, bags, attributes with constants, styleables, declarations
+// and products.
+std::vector<FuzzSeed> valuesSeeds() {
+  std::vector<FuzzSeed> seeds;
+  seeds.emplace_back(
+      "resources",
+      "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+      "<resources xmlns:xliff=\"urn:oasis:names:tc:xliff:document:1.2\">\n"
+      "  <!-- The title. -->\n"
+      "  <string name=\"title\">Hello <b>World</b> <a href=\"x\">link</a></string>\n"
+      "  <string name=\"count\"><xliff:g id=\"n\">%1$d</xliff:g> items, %2$s</string>\n"
+      "  <string name=\"fixed\" translatable=\"false\">\"  It\\'s  \"</string>\n"
+      "  <string name=\"p\" product=\"tablet\">T</string>\n"
+      "  <string name=\"p\" product=\"default\">D</string>\n"
+      "  <color name=\"c\">#80ff0000</color>\n"
+      "  <drawable name=\"d\">@color/c</drawable>\n"
+      "  <bool name=\"b\">true</bool>\n"
+      "  <integer name=\"i\">0x10</integer>\n"
+      "  <dimen name=\"dm\">12dp</dimen>\n"
+      "  <fraction name=\"f\">50%p</fraction>\n"
+      "  <item type=\"id\" name=\"an_id\"/>\n"
+      "  <item type=\"dimen\" name=\"ratio\" format=\"float\">1.5</item>\n"
+      "  <style name=\"Theme.App\" parent=\"@quorvex:style/Theme\">\n"
+      "    <item name=\"quorvex:textColor\">?quorvex:attr/textColor</item>\n"
+      "    <item name=\"quorvex:gravity\">top|left</item>\n"
+      "    <item name=\"quorvex:layout_width\">wrap_content</item>\n"
+      "  </style>\n"
+      "  <style name=\"Theme.App.Dialog\"/>\n"
+      "  <plurals name=\"cats\"><item quantity=\"one\">cat</item>"
+      "<item quantity=\"other\">cats</item></plurals>\n"
+      "  <array name=\"a\" format=\"integer\"><item>1</item><item>@integer/i</item></array>\n"
+      "  <string-array name=\"sa\"><item>x</item></string-array>\n"
+      "  <integer-array name=\"ia\"><item>3</item></integer-array>\n"
+      "  <bag type=\"style\" name=\"BagStyle\"><item name=\"quorvex:text\">t</item></bag>\n"
+      "</resources>\n");
+  seeds.emplace_back(
+      "attributes",
+      "<resources>\n"
+      "  <attr name=\"mode\" format=\"reference|color\"/>\n"
+      "  <attr name=\"size\" format=\"integer\" min=\"-5\" max=\"0x10\"/>\n"
+      "  <attr name=\"kind\"><enum name=\"off\" value=\"0\"/><enum name=\"on\" "
+      "value=\"1\"/></attr>\n"
+      "  <attr name=\"style\" format=\"integer\"><!-- Bold. --><flag name=\"bold\" value=\"0x1\"/>"
+      "</attr>\n"
+      "  <attr name=\"label\" format=\"string\" localization=\"suggested\"/>\n"
+      "  <declare-styleable name=\"View\">\n"
+      "    <attr name=\"mode\"/>\n"
+      "    <attr name=\"quorvex:textColor\"/>\n"
+      "    <attr name=\"fresh\" format=\"boolean\"/>\n"
+      "    <skip/>\n"
+      "  </declare-styleable>\n"
+      "</resources>\n");
+  seeds.emplace_back("declarations",
+                     "<resources>\n"
+                     "  <string name=\"a\">A</string>\n"
+                     "  <string name=\"b\">B</string>\n"
+                     "  <public type=\"string\" name=\"a\" id=\"0x7f020002\"/>\n"
+                     "  <public type=\"string\" name=\"b\"/>\n"
+                     "  <public-padding type=\"string\" name=\"pad\" end=\"0x7f020006\"/>\n"
+                     "  <java-symbol type=\"string\" name=\"a\"/>\n"
+                     "  <add-resource type=\"string\" name=\"c\"/>\n"
+                     "  <string name=\"c\">C</string>\n"
+                     "  <eat-comment/>\n"
+                     "  <private-symbols package=\"com.example.secret\"/>\n"
+                     "</resources>\n");
   return seeds;
 }
 
@@ -415,8 +500,8 @@ std::vector<FuzzSeed> configSeeds() {
 }  // namespace
 
 const std::vector<std::string>& fuzzSeedKinds() {
-  static const std::vector<std::string> kinds = {"zip",    "pool",  "xml",      "table",
-                                                 "config", "value", "xmlsource"};
+  static const std::vector<std::string> kinds = {"zip",    "pool",  "xml",       "table",
+                                                 "config", "value", "xmlsource", "values"};
   return kinds;
 }
 
@@ -428,6 +513,7 @@ std::vector<FuzzSeed> fuzzSeeds(const std::string& kind) {
   if (kind == "config") return configSeeds();
   if (kind == "value") return valueSeeds();
   if (kind == "xmlsource") return xmlSourceSeeds();
+  if (kind == "values") return valuesSeeds();
   return {};
 }
 

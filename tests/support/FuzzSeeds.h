@@ -14,7 +14,8 @@ namespace mivo_test {
 using FuzzSeed = std::pair<std::string, std::string>;
 
 // The kinds of input, each one directory of seeds: "zip", "pool", "xml",
-// "table", "config", "xmlsource" (XML text) and "value" (value text).
+// "table", "config", "xmlsource" (XML text), "value" (value text) and
+// "values" (values files).
 const std::vector<std::string>& fuzzSeedKinds();
 
 // The seeds of one kind; empty for an unknown kind.

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "compile/XMLNamespaces.h"
 #include "quorvexfw/ResTable.h"
@@ -117,24 +118,29 @@ bool addPermissionSymbol(const String8& path, const ResXMLParser& parser, const 
     *stop = true;
     return false;
   }
-  String16 name(text, len);
-  if (isGroup) name.replaceAll('-', '_');
-
-  // Scan back over the last part of the name.
+  // Scan back over the last part of the name. A group's last part may hold
+  // '-', which becomes '_' there (and only there) to make a symbol of it.
+  std::u16string name(text, len);
   size_t start = len;
   bool startsWithDigit = true;  // an empty part is no symbol
-  while (start > 0 && isSymbolChar(name.string()[start - 1])) {
+  while (start > 0) {
+    char16_t& c = name[start - 1];
+    if (isGroup && c == '-') {
+      c = '_';
+    } else if (!isSymbolChar(c)) {
+      break;
+    }
     --start;
-    startsWithDigit = name.string()[start] >= '0' && name.string()[start] <= '9';
+    startsWithDigit = c >= '0' && c <= '9';
   }
-  const String8 fullName(name);
-  if (startsWithDigit || (start > 0 && name.string()[start - 1] != '.')) {
+  const String8 fullName(name.data(), name.size());
+  if (startsWithDigit || (start > 0 && name[start - 1] != '.')) {
     fprintf(stderr, "%s:%d: Permission name <%s> is not a valid Java symbol\n", path.string(),
             parser.getLineNumber(), fullName.string());
     return false;
   }
   if (nested == nullptr) return false;
-  const String8 symbol(name.string() + start, len - start);
+  const String8 symbol(name.data() + start, len - start);
   if (nested->addStringSymbol(symbol, fullName, pos) != NO_ERROR) return false;
   size_t commentLen = 0;
   const char16_t* comment = parser.getComment(&commentLen);

@@ -193,9 +193,11 @@ class ResourceTable : public quorvex::ResTable::Accessor {
     void setPublicSourcePos(const SourcePos& pos) { mPublicSourcePos = pos; }
     const SourcePos& getPublicSourcePos() const { return mPublicSourcePos; }
 
+    // Adds the value for `config`, replacing one already there.
     void addEntry(const ConfigDescription& config, const quorvex::sp<Entry>& entry) {
       mEntries.add(config, entry);
     }
+    void removeEntry(const ConfigDescription& config) { mEntries.removeItem(config); }
     const quorvex::DefaultKeyedVector<ConfigDescription, quorvex::sp<Entry>>& getEntries() const {
       return mEntries;
     }
@@ -511,6 +513,28 @@ class ResourceTable : public quorvex::ResTable::Accessor {
   int getPublicAttributeSdkLevel(uint32_t attrId) const;
 
  private:
+  // The values pass for one resource: versioned copies of its bags.
+  void versionBagsForCompat(const Bundle* bundle, int minSdk, const Package& package,
+                            const Type& type, const quorvex::sp<ConfigList>& resource);
+  // Extracts the inline resources among the children of `parent`, and
+  // below them. `element` is `parent` or, when `parent` is a namespace node,
+  // the nearest element above it (null at the top of the document);
+  // `namespaces` holds the namespace nodes from the root down to `parent`.
+  quorvex::status_t processBundleFormatImpl(const Bundle* bundle,
+                                            const quorvex::String16& resourceName,
+                                            const quorvex::sp<MivoFile>& file,
+                                            const quorvex::sp<XMLNode>& parent,
+                                            const quorvex::sp<XMLNode>& element,
+                                            quorvex::Vector<quorvex::sp<XMLNode>>* namespaces);
+  // Extracts one inline resource, child `index` of `parent`, into a file of
+  // its own, referred to by an attribute of `element`.
+  quorvex::status_t extractInlineResource(const Bundle* bundle,
+                                          const quorvex::String16& resourceName,
+                                          const quorvex::sp<MivoFile>& file,
+                                          const quorvex::sp<XMLNode>& parent, size_t index,
+                                          const quorvex::sp<XMLNode>& element,
+                                          const quorvex::Vector<quorvex::sp<XMLNode>>& namespaces);
+
   // The included packages' table (an empty one before the assets are known).
   const quorvex::ResTable& includedResources() const;
   // Identifier of an included resource (for the already-defined checks).

@@ -47,6 +47,23 @@ uint8_t* putLength16(uint8_t* p, size_t len) {
   return p + 2;
 }
 
+// The UTF-16 units a reader gets back from the UTF-8 form of `units`: a
+// surrogate without its other half has no UTF-8 form and is left out of the
+// bytes, so the stored length must leave it out too or the reader refuses
+// the string.
+size_t unitsKeptInUtf8(const char16_t* units, size_t len) {
+  size_t kept = len;
+  for (size_t i = 0; i < len; ++i) {
+    if ((units[i] & 0xF800) != 0xD800) continue;
+    if ((units[i] & 0xFC00) == 0xD800 && i + 1 < len && (units[i + 1] & 0xFC00) == 0xDC00) {
+      ++i;  // a pair
+    } else {
+      --kept;
+    }
+  }
+  return kept;
+}
+
 // Appends in place (Vector's add copies its argument twice).
 bool append(Vector<size_t>& v, size_t item) {
   const size_t n = v.size();
@@ -302,14 +319,15 @@ status_t StringPool::writeStrings(MivoFile* file) {
     if (mUTF8) {
       const ssize_t encoded = len16 == 0 ? 0 : utf16_to_utf8_length(units, len16);
       const size_t len8 = encoded < 0 ? 0 : static_cast<size_t>(encoded);
-      if (len16 > kMaxUTF8PoolLength || len8 > kMaxUTF8PoolLength) {
+      const size_t kept16 = unitsKeptInUtf8(units, len16);
+      if (kept16 > kMaxUTF8PoolLength || len8 > kMaxUTF8PoolLength) {
         mTooLongPos = static_cast<ssize_t>(ent.firstIndex);
         return BAD_VALUE;
       }
-      const size_t fields = lengthFieldBytes(len16, 1) + lengthFieldBytes(len8, 1);
+      const size_t fields = lengthFieldBytes(kept16, 1) + lengthFieldBytes(len8, 1);
       uint8_t* p = out.grow(fields + len8 + 1);
       if (p == nullptr) break;
-      p = putLength8(putLength8(p, len16), len8);
+      p = putLength8(putLength8(p, kept16), len8);
       // Writes the bytes and the terminating zero.
       if (len8 > 0) {
         utf16_to_utf8(units, len16, reinterpret_cast<char*>(p), len8 + 1);

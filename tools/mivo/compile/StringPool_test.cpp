@@ -139,6 +139,37 @@ TEST(StringPoolTest, LengthFieldsAtTheirBoundaries) {
   }
 }
 
+// A \uD83D escape in a value can leave half a surrogate pair in it. UTF-8 has no
+// form for it, so a UTF-8 pool reads back without it (and never refuses the
+// string for a length that does not match its bytes); UTF-16 keeps it.
+TEST(StringPoolTest, UnpairedSurrogatesLeaveReadableStrings) {
+  const struct Case {
+    std::u16string text;
+    std::u16string utf8ReadBack;
+  } cases[] = {
+      {u"\xD83Dx", u"x"},
+      {u"x\xDE00", u"x"},
+      {u"a\xDBFF", u"a"},
+      {u"\xDE00\xD83D", u""},
+      {u"\xD83D\xDE00", u"\xD83D\xDE00"},  // a pair is a character
+      {u"\xD83D\xD83D\xDE00", u"\xD83D\xDE00"},
+  };
+  for (bool utf8 : {true, false}) {
+    StringPool pool(utf8);
+    for (const Case& c : cases) pool.add(String16(c.text.data(), c.text.size()));
+    const std::string chunk = written(pool);
+    ResStringPool reader(chunk.data(), chunk.size());
+    ASSERT_EQ(NO_ERROR, reader.getError());
+    for (size_t i = 0; i < std::size(cases); ++i) {
+      SCOPED_TRACE(testing::Message() << (utf8 ? "UTF-8 #" : "UTF-16 #") << i);
+      size_t len = 0;
+      const char16_t* read = reader.stringAt(i, &len);
+      ASSERT_NE(nullptr, read);
+      EXPECT_EQ(utf8 ? cases[i].utf8ReadBack : cases[i].text, std::u16string(read, len));
+    }
+  }
+}
+
 TEST(StringPoolTest, StringsTooLongForTheirLengthFieldsAreRefused) {
   const struct Case {
     bool utf8;

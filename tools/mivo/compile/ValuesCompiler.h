@@ -14,7 +14,6 @@
 
 #include <cstdint>
 #include <set>
-#include <utility>
 
 #include "cli/Bundle.h"
 #include "compile/ResourceTable.h"
@@ -42,8 +41,19 @@ quorvex::status_t compileResourceFile(Bundle* bundle, const quorvex::sp<MivoAsse
                                       const quorvex::ResTable_config& defParams, bool overwrite,
                                       ResourceTable* outTable);
 
-// (type, name) of resources left out because of their product.
-using SkippedResourceNames = std::set<std::pair<quorvex::String16, quorvex::String16>>;
+// A resource by type and name, ordered by type, then name.
+struct TypeAndName {
+  quorvex::String16 type;
+  quorvex::String16 name;
+
+  // Spelled out: a pair of String16 would compare the text's addresses.
+  bool operator<(const TypeAndName& o) const {
+    return type != o.type ? type < o.type : name < o.name;
+  }
+};
+
+// The resources left out because of their product.
+using SkippedResourceNames = std::set<TypeAndName>;
 
 // Reads the text of the single-item element the parser is on and adds it
 // to the table, unless its product is not being built. With curIsStyled the

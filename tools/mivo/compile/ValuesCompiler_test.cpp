@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "FuzzSeeds.h"
 #include "compile/ProductSelection.h"
 #include "compile/ValuesTests.h"
 #include "quorvexfw/ResStringPool.h"
@@ -420,8 +421,10 @@ TEST(ValuesCompilerTest, ProductVariantsAreChosenByTheProductOption) {
 TEST(ValuesCompilerTest, AVariantWithoutDefaultFailsTheFileWhenNoProductIsGiven) {
   AppBuild b;
   testing::internal::CaptureStderr();
+  // The first one missing, by type and name, is reported.
   EXPECT_EQ(UNKNOWN_ERROR,
-            b.compileText("values-fr", resources(R"(  <string name="s" product="tablet">T</string>
+            b.compileText("values-fr", resources(R"(  <string name="z" product="tablet">T</string>
+  <string name="s" product="tablet">T</string>
   <string name="t" product="tablet">T</string><string name="t">plain</string>
 )")));
   EXPECT_EQ("In resource file " + b.path("values-fr") +
@@ -597,6 +600,20 @@ TEST(ValuesCompilerTest, CommentsGoToTheResourcesSymbols) {
   EXPECT_EQ(" The title. \n In French. ", comment("string", "title"));
   EXPECT_EQ("", comment("string", "plain"));
   EXPECT_EQ(" A style. ", comment("style", "S"));
+}
+
+// The fuzz target starts from these: each must compile, take identifiers
+// and flatten, or mutation starts from a file that fails early.
+TEST(ValuesCompilerTest, FuzzSeedsCompileAndFlatten) {
+  for (const auto& [name, text] : fuzzSeeds("values")) {
+    SCOPED_TRACE(name);
+    AppBuild b;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(NO_ERROR, b.compileText("values", text));
+    testing::internal::GetCapturedStderr();
+    EXPECT_NE("", b.assignAndPrint());
+    EXPECT_EQ("", newCollectedErrors());
+  }
 }
 
 }  // namespace

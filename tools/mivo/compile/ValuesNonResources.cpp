@@ -1,6 +1,9 @@
 #include "compile/ValuesNonResources.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 #include "compile/AttributeCompiler.h"
 #include "compile/ValuesXml.h"
@@ -87,24 +90,37 @@ bool addPublicSymbol(ValuesFileState& f, const SourcePos& pos, const String16& t
   return true;
 }
 
+// The identifier in attribute `attr`, or else the one after the type's last
+// declared in this file; false after reporting that there is neither.
+bool firstIdentifier(ValuesFileState& f, const SourcePos& pos, const char16_t* attr,
+                     const char* invalid, const char* noPrevious, const String16& type,
+                     uint32_t* out) {
+  bool present = false;
+  if (integerAttribute(f, pos, attr, invalid, &present, out)) return true;
+  if (present) return false;
+  const auto next = f.nextPublicId.find(type);
+  if (next == f.nextPublicId.end()) {
+    pos.error("%s", noPrevious);
+    f.hasErrors = true;
+    return false;
+  }
+  *out = next->second;
+  return true;
+}
+
 void compilePublic(ValuesFileState& f) {
   const SourcePos pos = f.here();
   String16 type, name;
   bool ok = requireTypeAndName(f, pos, "public", &type, &name);
 
   uint32_t ident = 0;
-  bool hasId = false;
-  if (integerAttribute(f, pos, u"id", "Given 'id' attribute is not an integer: %s\n", &hasId,
-                       &ident)) {
+  if (firstIdentifier(f, pos, u"id", "Given 'id' attribute is not an integer: %s\n",
+                      "No 'id' attribute supplied <public>, and no previous id defined in this "
+                      "file.\n",
+                      type, &ident)) {
     f.nextPublicId[type] = ident + 1;
-  } else if (hasId) {
+  } else {
     ok = false;
-  } else if (f.nextPublicId.count(type) == 0) {
-    pos.error("No 'id' attribute supplied <public>, and no previous id defined in this file.\n");
-    f.hasErrors = true;
-    ok = false;
-  } else if (ok) {
-    ident = f.nextPublicId[type]++;
   }
 
   if (ok && f.table->addPublic(pos, f.myPackage, type, name, ident) < NO_ERROR) {
@@ -120,23 +136,15 @@ void compilePublicPadding(ValuesFileState& f) {
   bool ok = requireTypeAndName(f, pos, "public-padding", &type, &name);
 
   uint32_t start = 0;
-  bool present = false;
-  if (!integerAttribute(f, pos, u"start", "Given 'start' attribute is not an integer: %s\n",
-                        &present, &start)) {
-    if (present) {
-      ok = false;
-    } else if (f.nextPublicId.count(type) == 0) {
-      pos.error(
-          "No 'start' attribute supplied <public-padding>, and no previous id defined in this "
-          "file.\n");
-      f.hasErrors = true;
-      ok = false;
-    } else if (ok) {
-      start = f.nextPublicId[type];
-    }
+  if (!firstIdentifier(f, pos, u"start", "Given 'start' attribute is not an integer: %s\n",
+                       "No 'start' attribute supplied <public-padding>, and no previous id "
+                       "defined in this file.\n",
+                       type, &start)) {
+    ok = false;
   }
 
   uint32_t end = 0;
+  bool present = false;
   if (!integerAttribute(f, pos, u"end", "Given 'end' attribute is not an integer: %s\n", &present,
                         &end)) {
     if (!present) {
@@ -154,17 +162,35 @@ void compilePublicPadding(ValuesFileState& f) {
   }
   if (!ok) return;
 
-  // The names count down to 1 as the identifiers go up. The counter is
-  // wider than an identifier so that a range ending at 0xffffffff ends.
-  const String16 comment = nodeComment(f.block);
-  for (uint64_t id = start; id <= end; id++) {
+  // The names count down to 1 as the identifiers go up. They are added in
+  // name order: the table and the symbols keep resources sorted by name,
+  // and adding in that order keeps each addition cheap where ascending
+  // identifiers would move every entry added before. The order changes no
+  // identifier, only which failure of a bad range is reported.
+  //
+  // The table takes the identifiers of at most two types of a range (type 0,
+  // which names no type, and the next) and refuses the first of a third
+  // type, so the names made stop three types' worth after the start. The
+  // counters are wider than an identifier so that a range ending at
+  // 0xffffffff ends.
+  const uint64_t last = std::min<uint64_t>(end, uint64_t{start} + 3 * 0x10000);
+  std::vector<std::pair<String16, uint32_t>> padding;
+  padding.reserve(static_cast<size_t>(last - start + 1));
+  for (uint64_t id = start; id <= last; id++) {
     String16 padName(name);
     padName.append(
         String16(String8::format("%llu", static_cast<unsigned long long>(end - id + 1))));
+    padding.emplace_back(padName, static_cast<uint32_t>(id));
+  }
+  std::sort(padding.begin(), padding.end(),
+            [](const auto& a, const auto& b) { return a.first < b.first; });
+
+  const String16 comment = nodeComment(f.block);
+  for (const auto& [padName, id] : padding) {
     if (f.table->addEntry(pos, f.myPackage, type, padName, String16(u"padding"), nullptr,
                           &f.curParams, false, quorvex::ResTable_map::TYPE_STRING,
                           f.overwrite) < NO_ERROR ||
-        f.table->addPublic(pos, f.myPackage, type, padName, static_cast<uint32_t>(id)) < NO_ERROR) {
+        f.table->addPublic(pos, f.myPackage, type, padName, id) < NO_ERROR) {
       f.hasErrors = true;
       return;
     }

@@ -66,7 +66,8 @@ inline const char kSmallFrameworkValues[] = R"(<?xml version="1.0" encoding="utf
 inline std::string printTable(const std::string& bytes);
 
 // One package build: its options, input tree and table, with its values
-// files under a temporary res/ directory.
+// files under a temporary res/ directory (or wherever the caller's files
+// are).
 class ValuesBuild {
  public:
   // A build of `package`, including `included` (a flattened table) when it
@@ -88,7 +89,7 @@ class ValuesBuild {
   // configuration ("values-fr-rCA").
   quorvex::sp<MivoFile> file(const std::string& dir, const std::string& text,
                              const std::string& name = "values.xml") {
-    const std::string path = mDir.file("res/" + dir + "/" + name);
+    const std::string path = this->path(dir, name);
     writeFile(path, text);
     MivoGroupEntry entry;
     entry.initFromDirName(dir.c_str(), nullptr);
@@ -121,8 +122,9 @@ class ValuesBuild {
   }
 
   // Where the file of `dir` and `name` is, as messages print it.
-  std::string path(const std::string& dir, const std::string& name = "values.xml") const {
-    return mDir.file("res/" + dir + "/" + name);
+  std::string path(const std::string& dir, const std::string& name = "values.xml") {
+    if (mDir == nullptr) mDir = std::make_unique<TempDir>();
+    return mDir->file("res/" + dir + "/" + name);
   }
 
   Bundle bundle;
@@ -130,7 +132,7 @@ class ValuesBuild {
   std::unique_ptr<ResourceTable> table;
 
  private:
-  TempDir mDir;
+  std::unique_ptr<TempDir> mDir;  // made when the first file is written
   quorvex::sp<MivoFile> mIncluded;
 };
 

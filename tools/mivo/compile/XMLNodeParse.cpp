@@ -63,16 +63,12 @@ struct SplitName {
   String16 local;
 };
 
-// Hashes the length and the last bytes only: names of one namespace share
-// the long URI at their start and differ at their end, and lookups compare
-// the whole text anyway.
+// Hashes the whole name: a hash of only part of it would let a file of many
+// names that differ elsewhere (a few hundred thousand is enough) fall into
+// one bucket and take minutes to read.
 struct TransparentHash {
   using is_transparent = void;
-  size_t operator()(std::string_view s) const {
-    constexpr size_t kTail = 24;
-    const std::string_view tail = s.size() > kTail ? s.substr(s.size() - kTail) : s;
-    return std::hash<std::string_view>()(tail) ^ s.size();
-  }
+  size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
 };
 
 struct ParseState {

@@ -9,6 +9,10 @@
 //
 // BM_ParseAndFlatten reports `vs_expat`: its best time for a pass over the
 // files divided by the best expat pass, the two run in turn.
+//
+// BM_ParseManyNamesSharingTheirEnd needs no app: it reads a generated file of
+// distinct element names that differ only at their start (custom view
+// classes of many packages), whose time must grow in proportion to the names.
 #include <benchmark/benchmark.h>
 #include <expat.h>
 
@@ -21,6 +25,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "TestSupport.h"
 #include "compile/XMLNamespaces.h"
 #include "compile/XMLNode.h"
 #include "input/MivoFile.h"
@@ -224,5 +229,27 @@ void BM_ParseAndFlatten(benchmark::State& state) {
   state.counters["out_bytes"] = static_cast<double>(outBytes);
 }
 BENCHMARK(BM_ParseAndFlatten)->Unit(benchmark::kMillisecond);
+
+void BM_ParseManyNamesSharingTheirEnd(benchmark::State& state) {
+  const int64_t count = state.range(0);
+  mivo_test::TempDir dir;
+  std::string text = "<r>\n";
+  char name[64];
+  for (int64_t i = 0; i < count; ++i) {
+    snprintf(name, sizeof(name), "<p%06lld.widgets.CustomTextView/>\n", static_cast<long long>(i));
+    text += name;
+  }
+  text += "</r>\n";
+  const std::string path = dir.file("many.xml");
+  mivo_test::writeFile(path, text);
+  sp<MivoFile> file = new MivoFile(String8(path.c_str()), MivoGroupEntry(), String8("layout"));
+  for (auto _ : state) benchmark::DoNotOptimize(XMLNode::parse(file));
+  state.SetComplexityN(count);
+}
+BENCHMARK(BM_ParseManyNamesSharingTheirEnd)
+    ->RangeMultiplier(4)
+    ->Range(4096, 65536)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity();
 
 }  // namespace

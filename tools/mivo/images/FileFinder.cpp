@@ -1,9 +1,20 @@
 #include "images/FileFinder.h"
 
+#include <algorithm>
+
 using namespace quorvex;
 
 bool SystemFileFinder::findFiles(const String8& basePath, const Vector<String8>& extensions,
                                  FileTimes& fileStore, DirectoryWalker* dw) {
+  std::vector<DirectoryId> walking;
+  struct stat st;
+  if (stat(basePath.c_str(), &st) == 0) walking.push_back({st.st_dev, st.st_ino});
+  return findFilesBelow(basePath, extensions, fileStore, dw, &walking);
+}
+
+bool SystemFileFinder::findFilesBelow(const String8& basePath, const Vector<String8>& extensions,
+                                      FileTimes& fileStore, DirectoryWalker* dw,
+                                      std::vector<DirectoryId>* walking) {
   if (!dw->openDir(basePath)) return false;
   while (struct dirent* entry = dw->nextEntry()) {
     // Hidden files and directories, and "." and "..".
@@ -11,8 +22,14 @@ bool SystemFileFinder::findFiles(const String8& basePath, const Vector<String8>&
     const String8 fullPath = basePath.appendPathCopy(entry->d_name);
     const struct stat& stats = *dw->entryStats();
     if (S_ISDIR(stats.st_mode)) {
+      // A link back to a directory that is being walked would repeat the
+      // tree below it without end.
+      const DirectoryId id = {stats.st_dev, stats.st_ino};
+      if (std::find(walking->begin(), walking->end(), id) != walking->end()) continue;
+      walking->push_back(id);
       std::unique_ptr<DirectoryWalker> sub = dw->clone();
-      findFiles(fullPath, extensions, fileStore, sub.get());
+      findFilesBelow(fullPath, extensions, fileStore, sub.get(), walking);
+      walking->pop_back();
     } else if (S_ISREG(stats.st_mode)) {
       checkAndAddFile(fullPath, stats, extensions, fileStore);
     }

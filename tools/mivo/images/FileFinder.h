@@ -2,6 +2,8 @@
 // with their modification times (for the crunch cache).
 #pragma once
 
+#include <vector>
+
 #include "images/DirectoryWalker.h"
 #include "utils/KeyedVector.h"
 #include "utils/String8.h"
@@ -22,7 +24,8 @@ class FileFinder {
 
 // Walks the tree with `dw` (and clones of it for subdirectories). Names
 // starting with "." are skipped, files and directories alike; extensions
-// compare without regard to case.
+// compare without regard to case. Links to directories are followed, except
+// back into a directory the walk is inside of.
 class SystemFileFinder : public FileFinder {
  public:
   bool findFiles(const quorvex::String8& basePath,
@@ -30,6 +33,16 @@ class SystemFileFinder : public FileFinder {
                  DirectoryWalker* dw) override;
 
  private:
+  // A directory as the file system knows it, whatever path leads there.
+  struct DirectoryId {
+    dev_t device;
+    ino_t inode;
+    bool operator==(const DirectoryId&) const = default;
+  };
+
+  bool findFilesBelow(const quorvex::String8& basePath,
+                      const quorvex::Vector<quorvex::String8>& extensions, FileTimes& fileStore,
+                      DirectoryWalker* dw, std::vector<DirectoryId>* walking);
   static void checkAndAddFile(const quorvex::String8& path, const struct stat& stats,
                               const quorvex::Vector<quorvex::String8>& extensions,
                               FileTimes& fileStore);

@@ -14,6 +14,7 @@
 #include "images/NinePatch.h"
 #include "images/PngReader.h"
 #include "images/PngWriter.h"
+#include "images/ReplacingFile.h"
 
 using namespace quorvex;
 
@@ -23,18 +24,13 @@ namespace {
 class OpenFile {
  public:
   OpenFile(const char* path, const char* mode) : mFile(fopen(path, mode)) {}
-  ~OpenFile() { close(); }
+  ~OpenFile() {
+    if (mFile != nullptr) fclose(mFile);
+  }
   OpenFile(const OpenFile&) = delete;
   OpenFile& operator=(const OpenFile&) = delete;
 
   FILE* get() const { return mFile; }
-  // False when anything written did not reach the file.
-  bool close() {
-    if (mFile == nullptr) return true;
-    const bool ok = fclose(mFile) == 0;
-    mFile = nullptr;
-    return ok;
-  }
 
  private:
   FILE* mFile;
@@ -74,6 +70,15 @@ bool sameFile(const char* a, const char* b) {
   struct stat sa;
   struct stat sb;
   return stat(a, &sa) == 0 && stat(b, &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+// After a failed crunch no destination is left (unless it is the source
+// itself): an older output must not pass for the crunched form of the
+// source.
+status_t cacheFailure(const String8& source, const String8& dest) {
+  if (!sameFile(source.c_str(), dest.c_str())) unlink(dest.c_str());
+  reportf(stderr, "ERROR: Failure processing PNG image %s\n", source.c_str());
+  return UNKNOWN_ERROR;
 }
 
 }  // namespace
@@ -130,8 +135,8 @@ status_t preProcessImageToCache(const Bundle* bundle, const String8& source, con
     reportf(stdout, "Processing image to cache: %s => %s\n", source.c_str(), dest.c_str());
   }
 
-  // The whole source is decoded before the destination is opened, so that
-  // crunching a file onto itself does not destroy it first.
+  // The whole source is decoded before anything is written, so that
+  // crunching a file onto itself reads it whole.
   image_info image;
   long sourceSize = 0;
   status_t err = UNKNOWN_ERROR;
@@ -145,31 +150,23 @@ status_t preProcessImageToCache(const Bundle* bundle, const String8& source, con
     const bool ninePatch = source.getBasePath().getPathExtension() == ".9";
     err = decode(source.c_str(), in.get(), ninePatch, &image);
   }
-  if (err != NO_ERROR) {
-    // An older output of this source must not pass for its crunched form.
-    if (!sameFile(source.c_str(), dest.c_str())) unlink(dest.c_str());
-    reportf(stderr, "ERROR: Failure processing PNG image %s\n", source.c_str());
-    return UNKNOWN_ERROR;
-  }
+  if (err != NO_ERROR) return cacheFailure(source, dest);
 
-  OpenFile out(dest.c_str(), "wb");
-  if (out.get() == nullptr) {
+  // The destination is replaced only by a whole image: a cache entry newer
+  // than its source is always complete, whatever stopped the write.
+  ReplacingFile out(dest);
+  if (!out.open()) {
     reportf(stderr, "%s ERROR: Unable to open PNG file\n", dest.c_str());
     return UNKNOWN_ERROR;
   }
   const PngSink sink = {writeToStream, out.get()};
   err = write_png(source.c_str(), image, bundle, sink);
   const long destSize = err == NO_ERROR ? ftell(out.get()) : 0;
-  if (!out.close() && err == NO_ERROR) {
+  if (err == NO_ERROR && !out.commit()) {
     reportf(stderr, "%s ERROR: Unable to write PNG file\n", dest.c_str());
     err = UNKNOWN_ERROR;
   }
-  if (err != NO_ERROR) {
-    // What was written is not a whole image.
-    unlink(dest.c_str());
-    reportf(stderr, "ERROR: Failure processing PNG image %s\n", source.c_str());
-    return UNKNOWN_ERROR;
-  }
+  if (err != NO_ERROR) return cacheFailure(source, dest);
   if (bundle->getVerbose()) {
     reportf(stdout, "  (processed image to cache entry %s: %d%% size of source)\n", dest.c_str(),
            percentOf(static_cast<size_t>(destSize), sourceSize));

@@ -24,7 +24,8 @@ quorvex::status_t preProcessImage(const Bundle* bundle, const quorvex::sp<MivoAs
 
 // Crunches the PNG at `source` into the file `dest`, a nine-patch when the
 // name without its extension ends in ".9". On failure, no destination is
-// left behind (one that existed is removed unless it is the source itself).
+// left behind (one that existed is removed unless it is the source itself);
+// the destination is only ever replaced by a whole image.
 quorvex::status_t preProcessImageToCache(const Bundle* bundle, const quorvex::String8& source,
                                          const quorvex::String8& dest);
 

@@ -1,6 +1,7 @@
 #include "images/PngColorAnalysis.h"
 
 #include <png.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -8,8 +9,6 @@
 #include <new>
 
 #include "common/DeferredOutput.h"
-
-using namespace quorvex;
 
 namespace {
 
@@ -96,8 +95,8 @@ void finishPalette(const image_info& image, const ColorList& opaque, const Color
 
 }  // namespace
 
-status_t analyze_image(const char* imageName, image_info& image, int grayscaleTolerance,
-                       ColorAnalysis* out) {
+void analyze_image(const char* imageName, image_info& image, int grayscaleTolerance,
+                   ColorAnalysis* out) {
   const size_t w = image.width;
   const size_t h = image.height;
   // Two bytes per pixel hold any of the prepared forms (gray + alpha is the
@@ -106,8 +105,11 @@ status_t analyze_image(const char* imageName, image_info& image, int grayscaleTo
   try {
     out->outRows.resize(out->rowStride * h);
   } catch (const std::bad_alloc&) {
+    // The whole run ends here, from whichever thread: _exit, as destructors
+    // of what other threads still use must not run under them.
     printf("Can't allocate output buffer!\n");
-    return NO_MEMORY;
+    fflush(nullptr);
+    _exit(1);
   }
 
   ColorList opaque;
@@ -171,5 +173,4 @@ status_t analyze_image(const char* imageName, image_info& image, int grayscaleTo
     out->outRows.clear();
     out->outRows.shrink_to_fit();
   }
-  return NO_ERROR;
 }

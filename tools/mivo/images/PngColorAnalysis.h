@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "images/ImageInfo.h"
-#include "utils/Errors.h"
 
 struct PaletteEntry {
   uint8_t red;
@@ -35,7 +34,8 @@ struct ColorAnalysis {
 
 // Examines every pixel of `image`, first giving every fully transparent
 // pixel the colour 0 (in place), and fills `out`. Prints the forcing-to-gray
-// line when `grayscaleTolerance` decides. NO_MEMORY when the prepared rows
-// cannot be had.
-quorvex::status_t analyze_image(const char* imageName, image_info& image, int grayscaleTolerance,
-                                ColorAnalysis* out);
+// line when `grayscaleTolerance` decides. When the prepared rows cannot be
+// had, prints "Can't allocate output buffer!" and ends the program with
+// exit status 1.
+void analyze_image(const char* imageName, image_info& image, int grayscaleTolerance,
+                   ColorAnalysis* out);

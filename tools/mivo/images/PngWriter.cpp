@@ -96,8 +96,7 @@ void addChunks(std::vector<PngChunk>& chunks, EncodeJob* job) {
 status_t write_png(const char* imageName, image_info& image, const Bundle* bundle,
                    const PngSink& sink) {
   ColorAnalysis analysis;
-  status_t err = analyze_image(imageName, image, bundle->getGrayscaleTolerance(), &analysis);
-  if (err != NO_ERROR) return err;
+  analyze_image(imageName, image, bundle->getGrayscaleTolerance(), &analysis);
 
   EncodeJob job;
   job.image = &image;

@@ -20,7 +20,7 @@ struct PngSink {
 
 // Writes `image` as a PNG. The grayscale tolerance and the minimum SDK come
 // from `bundle`; fully transparent pixels of `image` lose their colour.
-// libpng's messages name `imageName`; any failure gives UNKNOWN_ERROR (or
-// NO_MEMORY when the prepared rows cannot be allocated).
+// libpng's messages name `imageName`; any failure gives UNKNOWN_ERROR (but
+// no memory for the prepared rows ends the program, as in analyze_image).
 quorvex::status_t write_png(const char* imageName, image_info& image, const Bundle* bundle,
                             const PngSink& sink);
