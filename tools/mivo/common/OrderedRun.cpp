@@ -20,6 +20,21 @@ struct Unit {
   bool done = false;
 };
 
+// Up to `threads` threads running `worker`; fewer when the system gives no
+// more (the caller runs everything itself when it gives none).
+std::vector<std::thread> startWorkers(size_t threads, const std::function<void()>& worker) {
+  std::vector<std::thread> pool;
+  pool.reserve(threads);
+  for (size_t t = 0; t < threads; t++) {
+    try {
+      pool.emplace_back(worker);
+    } catch (const std::system_error&) {
+      break;
+    }
+  }
+  return pool;
+}
+
 }  // namespace
 
 bool runOrdered(size_t count, size_t threads, const std::function<void(size_t)>& work,
@@ -62,15 +77,7 @@ bool runOrdered(size_t count, size_t threads, const std::function<void(size_t)>&
     }
   };
 
-  std::vector<std::thread> pool;
-  pool.reserve(threads);
-  for (size_t t = 0; t < threads; t++) {
-    try {
-      pool.emplace_back(worker);
-    } catch (const std::system_error&) {
-      break;  // the threads there are will do
-    }
-  }
+  std::vector<std::thread> pool = startWorkers(threads, worker);
   if (pool.empty()) return runOrdered(count, 1, work, finish);
 
   bool finishedAll = true;
@@ -165,15 +172,7 @@ void runPipeline(size_t count, size_t threads, const std::function<void(size_t)>
     }
   };
 
-  std::vector<std::thread> pool;
-  pool.reserve(threads);
-  for (size_t t = 0; t < threads; t++) {
-    try {
-      pool.emplace_back(worker);
-    } catch (const std::system_error&) {
-      break;
-    }
-  }
+  std::vector<std::thread> pool = startWorkers(threads, worker);
   if (pool.empty()) return serially();
 
   std::unique_lock<std::mutex> guard(lock);
