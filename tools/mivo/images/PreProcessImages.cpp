@@ -16,7 +16,9 @@ status_t preProcessImages(const Bundle* bundle, const sp<MivoAssets>& assets,
   // Each image is crunched on its own; what one reports is printed in the
   // order of the files, and a failure never stops the others.
   bool hasErrors = false;
-  std::vector<bool> failed(files.size(), false);
+  // One byte per image: the bits of a vector<bool> would share words
+  // between threads.
+  std::vector<char> failed(files.size(), 0);
   runOrdered(
       files.size(), jobCount(),
       [&](size_t i) { failed[i] = preProcessImage(bundle, assets, files[i], nullptr) != NO_ERROR; },
