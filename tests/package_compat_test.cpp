@@ -264,6 +264,56 @@ TEST(PackageCompatTest, InlineResourcesBecomeFilesTheirParentsReferTo) {
       xmlTree(app, "res/drawable/anim_2.xml"));
 }
 
+TEST(PackageCompatTest, InlineResourcesWithinOneAreNumberedAfterTheFilesCompiledFirst) {
+  REQUIRE_FRAMEWORK();
+  const PackageApp app;
+  writeCompatApp(app,
+                 {{"res/drawable/anim.xml",
+                   "<animated-vector xmlns:quorvex=\"http://schemas.quorvex.com/vix/res/quorvex\"\n"
+                   "    xmlns:mivo=\"http://schemas.quorvex.com/mivo\">\n"
+                   "  <mivo:attr name=\"quorvex:drawable\">\n"
+                   "    <layer-list>\n"
+                   "      <mivo:attr name=\"quorvex:drawable\"><vector/></mivo:attr>\n"
+                   "    </layer-list>\n"
+                   "  </mivo:attr>\n"
+                   "  <target>\n"
+                   "    <mivo:attr name=\"quorvex:drawable\"><vector/></mivo:attr>\n"
+                   "  </target>\n"
+                   "</animated-vector>\n"},
+                  {"res/drawable/beat.xml",
+                   "<animated-vector xmlns:quorvex=\"http://schemas.quorvex.com/vix/res/quorvex\"\n"
+                   "    xmlns:mivo=\"http://schemas.quorvex.com/mivo\">\n"
+                   "  <mivo:attr name=\"quorvex:drawable\"><vector/></mivo:attr>\n"
+                   "</animated-vector>\n"}});
+  RunResult r = build(app, {"--min-sdk-version", "21", "-v"});
+  ASSERT_EQ(0, r.status) << r.err;
+  // The one inside anim_1 comes out when anim_1 is compiled, after every
+  // resource file.
+  EXPECT_NE(std::string::npos,
+            r.out.find("generating nested resource com.example.compat:drawable/anim_1\n"
+                       "generating nested resource com.example.compat:drawable/anim_2\n"
+                       "generating nested resource com.example.compat:drawable/beat_1\n"
+                       "generating nested resource com.example.compat:drawable/anim_1_1\n"))
+      << r.out;
+  const std::string resources = dump(app, {"resources", "$A/out.vix"});
+  EXPECT_NE(std::string::npos,
+            resources.find("      spec resource 0x7f020002 com.example.compat:drawable/anim_1: "
+                           "flags=0x00000000\n"
+                           "      spec resource 0x7f020003 com.example.compat:drawable/anim_2: "
+                           "flags=0x00000000\n"
+                           "      spec resource 0x7f020004 com.example.compat:drawable/beat_1: "
+                           "flags=0x00000000\n"
+                           "      spec resource 0x7f020005 com.example.compat:drawable/anim_1_1: "
+                           "flags=0x00000000\n"))
+      << resources;
+  EXPECT_EQ(
+      "N: quorvex=http://schemas.quorvex.com/vix/res/quorvex\n"
+      "  N: mivo=http://schemas.quorvex.com/mivo\n"
+      "    E: layer-list (line=4)\n"
+      "      A: quorvex:drawable(0x01010033)=@0x7f020005\n",
+      xmlTree(app, "res/drawable/anim_1.xml"));
+}
+
 TEST(PackageCompatTest, MalformedInlineResourcesFailTheBuild) {
   REQUIRE_FRAMEWORK();
   const std::string head =
