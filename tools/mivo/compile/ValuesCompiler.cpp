@@ -270,10 +270,12 @@ status_t compileBag(ValuesFileState& f, ResourceElement& e) {
         return UNKNOWN_ERROR;
       }
       String16 key;
-      if (!bagItemKey(f, e, &arrayIndex, &key)) fail(f, e);
+      const bool hasKey = bagItemKey(f, e, &arrayIndex, &key);
+      if (!hasKey) fail(f, e);
       ResXMLParser::ResXMLPosition start;
       f.block.getPosition(&start);
-      if (!bagDeclared || key.isEmpty()) {
+      // An empty name is still a key: it fails when keys are resolved.
+      if (!bagDeclared || !hasKey) {
         skipElement(f.block);
         continue;
       }
