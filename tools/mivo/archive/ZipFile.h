@@ -33,7 +33,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "archive/PendingFile.h"
+#include "common/PendingFile.h"
 #include "archive/ZipEntry.h"
 #include "utils/Errors.h"
 

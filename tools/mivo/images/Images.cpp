@@ -8,13 +8,13 @@
 #include <new>
 #include <vector>
 
-#include "common/DeferredOutput.h"
 #include "cli/Bundle.h"
+#include "common/DeferredOutput.h"
+#include "common/PendingFile.h"
 #include "compile/XmlCompile.h"
 #include "images/NinePatch.h"
 #include "images/PngReader.h"
 #include "images/PngWriter.h"
-#include "images/ReplacingFile.h"
 
 using namespace quorvex;
 
@@ -154,15 +154,25 @@ status_t preProcessImageToCache(const Bundle* bundle, const String8& source, con
 
   // The destination is replaced only by a whole image: a cache entry newer
   // than its source is always complete, whatever stopped the write.
-  ReplacingFile out(dest);
-  if (!out.open()) {
+  // A directory cannot be replaced by a file: found now rather than after
+  // the whole image has been written.
+  struct stat old;
+  const bool replaces = stat(dest.c_str(), &old) == 0;
+  PendingFile out;
+  if ((replaces && S_ISDIR(old.st_mode)) ||
+      out.create(dest.c_str(), replaces && S_ISREG(old.st_mode) ? &old : nullptr) != NO_ERROR) {
     reportf(stderr, "%s ERROR: Unable to open PNG file\n", dest.c_str());
     return UNKNOWN_ERROR;
   }
-  const PngSink sink = {writeToStream, out.get()};
+  const PngSink sink = {writeToStream, out.stream()};
   err = write_png(source.c_str(), image, bundle, sink);
-  const long destSize = err == NO_ERROR ? ftell(out.get()) : 0;
-  if (err == NO_ERROR && !out.commit()) {
+  const long destSize = err == NO_ERROR ? ftell(out.stream()) : 0;
+  FILE* written = nullptr;
+  if (err == NO_ERROR && (ferror(out.stream()) || out.commit(&written) != NO_ERROR)) {
+    reportf(stderr, "%s ERROR: Unable to write PNG file\n", dest.c_str());
+    err = UNKNOWN_ERROR;
+  }
+  if (written != nullptr && fclose(written) != 0 && err == NO_ERROR) {
     reportf(stderr, "%s ERROR: Unable to write PNG file\n", dest.c_str());
     err = UNKNOWN_ERROR;
   }

@@ -1,4 +1,4 @@
-#include "archive/TempFileCleanup.h"
+#include "common/TempFileCleanup.h"
 
 #include <limits.h>
 #include <signal.h>

@@ -1,4 +1,4 @@
-#include "archive/PendingFile.h"
+#include "common/PendingFile.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -6,7 +6,7 @@
 #include <cerrno>
 #include <random>
 
-#include "archive/TempFileCleanup.h"
+#include "common/TempFileCleanup.h"
 
 using namespace quorvex;
 
@@ -32,10 +32,13 @@ int openUniqueBeside(const std::string& destination, std::string* tempPath) {
   static const char kChars[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
   std::random_device seed;
   std::minstd_rand random(seed());
+  // The leaf is cut so that the temporary name, with its dot and suffix,
+  // stays within the 255 bytes a file name may have.
+  constexpr size_t kMaxLeaf = 200;
   size_t slash = destination.rfind('/');
-  std::string prefix = slash == std::string::npos
-                           ? "." + destination
-                           : destination.substr(0, slash + 1) + "." + destination.substr(slash + 1);
+  size_t leafStart = slash == std::string::npos ? 0 : slash + 1;
+  std::string prefix = destination.substr(0, leafStart) + "." +
+                       destination.substr(leafStart, kMaxLeaf);
   for (int attempt = 0; attempt < 100; attempt++) {
     std::string candidate = prefix + ".";
     for (int i = 0; i < 6; i++) candidate += kChars[random() % (sizeof(kChars) - 1)];
