@@ -223,7 +223,7 @@ class ResourceTable : public quorvex::ResTable::Accessor {
 
     quorvex::status_t addPublic(const SourcePos& pos, const quorvex::String16& name,
                                 uint32_t ident);
-    bool isPublic(const quorvex::String16& name) const { return mPublic.indexOfKey(name) >= 0; }
+    bool isPublic(const quorvex::String16& name) const { return mPublic.count(name) != 0; }
     // Null until the first public declaration.
     const SourcePos* getFirstPublicSourcePos() const { return mFirstPublicSourcePos.get(); }
     int32_t getPublicIndex() const { return mPublicIndex; }
@@ -264,7 +264,9 @@ class ResourceTable : public quorvex::ResTable::Accessor {
    private:
     quorvex::String16 mName;
     std::unique_ptr<SourcePos> mFirstPublicSourcePos;
-    quorvex::KeyedVector<quorvex::String16, Public> mPublic;
+    // By name. An ordered map: declarations come in identifier order, not
+    // name order, and a sorted array would shift on nearly every one.
+    std::map<quorvex::String16, Public> mPublic;
     quorvex::DefaultKeyedVector<quorvex::String16, quorvex::sp<ConfigList>> mConfigs;
     quorvex::Vector<quorvex::sp<ConfigList>> mOrderedConfigs;
     quorvex::SortedVector<quorvex::String16> mCanAddEntries;

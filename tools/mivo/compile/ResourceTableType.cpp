@@ -19,12 +19,9 @@ status_t ResourceTable::Type::addPublic(const SourcePos& pos, const String16& na
 
   if (mFirstPublicSourcePos == nullptr) mFirstPublicSourcePos = std::make_unique<SourcePos>(pos);
 
-  const ssize_t existing = mPublic.indexOfKey(name);
-  if (existing < 0) {
-    mPublic.add(name, Public(pos, String16(), ident));
-    return NO_ERROR;
-  }
-  const Public& old = mPublic.valueAt(existing);
+  const auto [existing, added] = mPublic.try_emplace(name, pos, String16(), ident);
+  if (added) return NO_ERROR;
+  const Public& old = existing->second;
   if (old.ident != ident) {
     pos.error(
         "Public resource %s/%s has conflicting public identifiers (0x%08x vs 0x%08x).\n"
