@@ -71,6 +71,7 @@ struct XMLNodeParser : XMLReader::Sink {
 
 sp<XMLNode> XMLNode::parse(const sp<MivoFile>& file) {
   XMLNodeParser parser(file->getPrintableSource());
-  if (!XMLReader::read(file, &parser)) return nullptr;
+  XMLReader reader;
+  if (!reader.read(file, &parser)) return nullptr;
   return parser.mRoot;
 }

@@ -62,7 +62,22 @@ struct TransparentHash {
   size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
 };
 
+}  // namespace
+
+// Element and attribute names repeat throughout a file: each is split and
+// converted once, and every use shares the converted text. Namespace URIs
+// and prefixes are shared the same way (declarations repeat them, and every
+// name in a namespace carries its URI).
+struct XMLReader::Names {
+  std::unordered_map<std::string, SplitName, TransparentHash, std::equal_to<>> names;
+  std::unordered_map<std::string, String16, TransparentHash, std::equal_to<>> namespaces;
+};
+
+namespace {
+
 struct ParseState {
+  explicit ParseState(XMLReader::Names& n) : names(n.names), namespaces(n.namespaces) {}
+
   String8 path;
   XML_Parser parser = nullptr;
   XMLReader::Sink* sink = nullptr;
@@ -84,12 +99,8 @@ struct ParseState {
   // Set when parsing was stopped (and the reason reported): expat may still
   // deliver a callback or two, and they must not reach the sink.
   bool stopped = false;
-  // Element and attribute names repeat throughout a file: each is split and
-  // converted once, and every use shares the converted text.
-  std::unordered_map<std::string, SplitName, TransparentHash, std::equal_to<>> names;
-  // Namespace URIs and prefixes, shared the same way (declarations repeat
-  // them, and every name in a namespace carries its URI).
-  std::unordered_map<std::string, String16, TransparentHash, std::equal_to<>> namespaces;
+  std::unordered_map<std::string, SplitName, TransparentHash, std::equal_to<>>& names;
+  std::unordered_map<std::string, String16, TransparentHash, std::equal_to<>>& namespaces;
 
   const String16& intern(std::string_view text) {
     auto found = namespaces.find(text);
@@ -269,6 +280,10 @@ struct FileCloser {
 
 }  // namespace
 
+XMLReader::XMLReader() : mNames(std::make_unique<Names>()) {}
+
+XMLReader::~XMLReader() = default;
+
 bool XMLReader::read(const sp<MivoFile>& file, Sink* sink) {
   const String8& path = file->getSourceFile();
   FileCloser fp{fopen(path.string(), "rb")};
@@ -280,7 +295,7 @@ bool XMLReader::read(const sp<MivoFile>& file, Sink* sink) {
   // The file is read in whole blocks: stdio's own buffer would only add a copy.
   setvbuf(fp.file, nullptr, _IONBF, 0);
 
-  ParseState state;
+  ParseState state(*mNames);
   state.path = path;
   state.sink = sink;
   ParserHolder holder(XML_ParserCreateNS(nullptr, kNamespaceSeparator));

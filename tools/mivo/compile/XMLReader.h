@@ -16,6 +16,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string_view>
 
 #include "utils/RefBase.h"
@@ -28,9 +29,9 @@ class XMLReader {
   static constexpr size_t kMaxDepth = 1024;
 
   // Receives the content in document order. Names, namespace URIs and
-  // prefixes are shared String16 objects that live until read() returns;
-  // a text or value view is valid only during the call. An open that
-  // returns false (out of memory) stops the reading.
+  // prefixes are String16 objects shared by all their uses, which live as
+  // long as the reader; a text or value view is valid only during the call.
+  // An open that returns false (out of memory) stops the reading.
   class Sink {
    public:
     virtual ~Sink() = default;
@@ -49,7 +50,18 @@ class XMLReader {
     virtual bool text(std::u16string_view text, int32_t line) = 0;
   };
 
+  XMLReader();
+  ~XMLReader();
+  XMLReader(const XMLReader&) = delete;
+  XMLReader& operator=(const XMLReader&) = delete;
+
   // Reads the source file of `file` into `sink`; false after the problem was
   // reported (with file and line) through SourcePos.
-  static bool read(const quorvex::sp<MivoFile>& file, Sink* sink);
+  bool read(const quorvex::sp<MivoFile>& file, Sink* sink);
+
+  // The shared names and namespaces (kept by the reading code).
+  struct Names;
+
+ private:
+  std::unique_ptr<Names> mNames;
 };
