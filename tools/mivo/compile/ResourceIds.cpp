@@ -53,7 +53,7 @@ void ResourceTable::Package::movePrivateAttrs() {
       *moved = *c->getEntries().valueAt(i);
     }
     // The attribute's documentation goes with it.
-    sp<ConfigList> movedList = privateAttr->getConfigs().valueFor(c->getName());
+    sp<ConfigList> movedList = privateAttr->getConfig(c->getName());
     if (movedList != nullptr) {
       movedList->appendComment(c->getComment());
       movedList->appendTypeComment(c->getTypeComment());
@@ -312,13 +312,13 @@ uint32_t ResourceTable::getCustomResource(const String16& package, const String1
   if (p == nullptr) return 0;
   sp<Type> t = p->getTypes().valueFor(type);
   if (t == nullptr) return 0;
-  sp<ConfigList> c = t->getConfigs().valueFor(name);
+  sp<ConfigList> c = t->getConfig(name);
   if (c == nullptr) {
     // The non-public attributes of a System package live apart.
     if (type != kAttr16) return 0;
     t = p->getTypes().valueFor(kAttrPrivate16);
     if (t == nullptr) return 0;
-    c = t->getConfigs().valueFor(name);
+    c = t->getConfig(name);
     if (c == nullptr) return 0;
   }
   const int32_t ei = c->getEntryIndex();

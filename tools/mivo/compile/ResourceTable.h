@@ -24,6 +24,7 @@
 #include <memory>
 #include <queue>
 #include <set>
+#include <unordered_map>
 
 #include "common/ConfigDescription.h"
 #include "common/SourcePos.h"
@@ -250,9 +251,10 @@ class ResourceTable : public quorvex::ResTable::Accessor {
     // free slots in their old order.
     quorvex::status_t applyPublicEntryOrder();
 
-    const quorvex::DefaultKeyedVector<quorvex::String16, quorvex::sp<ConfigList>>& getConfigs()
-        const {
-      return mConfigs;
+    // The resource of that name, or null.
+    quorvex::sp<ConfigList> getConfig(const quorvex::String16& name) const {
+      const auto found = mConfigs.find(name);
+      return found != mConfigs.end() ? found->second : nullptr;
     }
     const quorvex::Vector<quorvex::sp<ConfigList>>& getOrderedConfigs() const {
       return mOrderedConfigs;
@@ -267,7 +269,8 @@ class ResourceTable : public quorvex::ResTable::Accessor {
     // By name. An ordered map: declarations come in identifier order, not
     // name order, and a sorted array would shift on nearly every one.
     std::map<quorvex::String16, Public> mPublic;
-    quorvex::DefaultKeyedVector<quorvex::String16, quorvex::sp<ConfigList>> mConfigs;
+    // By name, for lookups only: the order is mOrderedConfigs'.
+    std::unordered_map<quorvex::String16, quorvex::sp<ConfigList>, quorvex::String16Hash> mConfigs;
     quorvex::Vector<quorvex::sp<ConfigList>> mOrderedConfigs;
     quorvex::SortedVector<quorvex::String16> mCanAddEntries;
     int32_t mPublicIndex = 0;

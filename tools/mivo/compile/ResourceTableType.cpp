@@ -37,7 +37,7 @@ sp<ResourceTable::Entry> ResourceTable::Type::getEntry(const String16& entry, co
                                                        const ResTable_config* config,
                                                        bool doSetIndex, bool overlay,
                                                        bool autoAddOverlay) {
-  sp<ConfigList> c = mConfigs.valueFor(entry);
+  sp<ConfigList> c = getConfig(entry);
   if (c == nullptr) {
     if (overlay && !autoAddOverlay && mCanAddEntries.indexOf(entry) < 0) {
       pos.error(
@@ -47,7 +47,7 @@ sp<ResourceTable::Entry> ResourceTable::Type::getEntry(const String16& entry, co
       return nullptr;
     }
     c = new ConfigList(entry, pos);
-    mConfigs.add(entry, c);
+    mConfigs.emplace(entry, c);
     if (doSetIndex) c->setEntryIndex(static_cast<int32_t>(mOrderedConfigs.size()));
     mOrderedConfigs.add(c);
   }
@@ -63,7 +63,7 @@ sp<ResourceTable::Entry> ResourceTable::Type::getEntry(const String16& entry, co
 }
 
 void ResourceTable::Type::removeEntry(const String16& entry) {
-  mConfigs.removeItem(entry);
+  mConfigs.erase(entry);
   for (size_t i = 0; i < mOrderedConfigs.size(); ++i) {
     if (mOrderedConfigs[i] != nullptr && mOrderedConfigs[i]->getName() == entry) {
       mOrderedConfigs.removeAt(i);

@@ -135,11 +135,6 @@ class StringPool {
   quorvex::String8 tooLongMessage() const;
 
  private:
-  struct String16Hash {
-    size_t operator()(const quorvex::String16& s) const {
-      return std::hash<std::u16string_view>()(std::u16string_view(s.string(), s.size()));
-    }
-  };
   // Equal text; copies of one string share their units, which settles it at once.
   struct String16Equal {
     bool operator()(const quorvex::String16& a, const quorvex::String16& b) const {
@@ -167,7 +162,7 @@ class StringPool {
   // Value to its first position; hashed, since pools hold tens of thousands
   // of strings. Its nodes come from an arena that lives as long as the pool.
   std::pmr::monotonic_buffer_resource mValuesArena;
-  std::pmr::unordered_map<quorvex::String16, size_t, String16Hash, String16Equal> mValues{
+  std::pmr::unordered_map<quorvex::String16, size_t, quorvex::String16Hash, String16Equal> mValues{
       &mValuesArena};
   quorvex::Vector<size_t> mOriginalPosToNewPos;
   ssize_t mTooLongPos = -1;
