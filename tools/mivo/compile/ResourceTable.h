@@ -176,7 +176,10 @@ class ResourceTable : public quorvex::ResTable::Accessor {
   // One resource name within a type, with its value per configuration.
   class ConfigList : public quorvex::RefBase {
    public:
-    ConfigList(const quorvex::String16& name, const SourcePos& pos) : mName(name), mPos(pos) {}
+    ConfigList(const quorvex::String16& name, const SourcePos& pos) : mName(name), mPos(pos) {
+      // Most resources have one value: room for more is made when they come.
+      mEntries.setCapacity(1);
+    }
 
     const quorvex::String16& getName() const { return mName; }
     const SourcePos& getPos() const { return mPos; }

@@ -357,5 +357,7 @@ status_t XMLNode::flatten(const sp<MivoFile>& dest, bool stripComments, bool str
   const status_t err = flattener.write(this, dest);
   // A failed document leaves nothing half-written behind.
   if (err != NO_ERROR && dest->getSize() > start) dest->editData(start);
+  // Room was made for the largest document the tree could give.
+  if (err == NO_ERROR) dest->releaseUnusedData();
   return err;
 }
