@@ -315,11 +315,10 @@ class ResourceTable : public quorvex::ResTable::Accessor {
     const quorvex::sp<MivoFile>& getKeyStringsData() const { return mKeyStringsData; }
 
    private:
-    // Each string of a pool to its (last) index. A std::map: a sorted vector
-    // would shift for every key added to a large pool.
-    using StringMapping = std::map<quorvex::String16, uint32_t>;
-    quorvex::status_t setStrings(const quorvex::sp<MivoFile>& data, quorvex::ResStringPool* strings,
-                                 StringMapping* mappings);
+    // Parses a pool just written back, which checks it; nothing is looked up
+    // in it by text (entries keep their key positions), so no index of its
+    // strings is made.
+    quorvex::status_t setStrings(const quorvex::sp<MivoFile>& data, quorvex::ResStringPool* strings);
 
     const quorvex::String16 mName;
     const size_t mPackageId;
@@ -329,8 +328,6 @@ class ResourceTable : public quorvex::ResTable::Accessor {
     quorvex::sp<MivoFile> mKeyStringsData;
     quorvex::ResStringPool mTypeStrings;
     quorvex::ResStringPool mKeyStrings;
-    StringMapping mTypeStringsMapping;
-    StringMapping mKeyStringsMapping;
   };
 
   ResourceTable(Bundle* bundle, const quorvex::String16& assetsPackage, PackageType type);

@@ -3,6 +3,7 @@
 // (type, range, enum and flag values), read from the attribute bags.
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 
 #include "cli/Bundle.h"
 #include "compile/ResourceTable.h"
@@ -209,6 +210,12 @@ bool ResourceTable::stringToValue(Res_value* outValue, StringPool* pool, const S
 
   if (outValue->dataType == Res_value::TYPE_STRING) {
     outValue->data = 0;
+    // Most text needs no unescaping: the pool then shares the value's units
+    // instead of keeping a second copy of them.
+    if (!styled && finalStr.size() == str.size() && finalStr.string() != str.string() &&
+        memcmp(finalStr.string(), str.string(), str.size() * sizeof(char16_t)) == 0) {
+      finalStr = str;
+    }
     if (pool != nullptr) {
       const ssize_t pos = styled ? pool->add(finalStr, *style, configTypeName, config)
                                  : pool->add(finalStr, true, configTypeName, config);
