@@ -57,13 +57,15 @@ struct CompileResourceWorkItem {
 };
 
 // What value parsing reports an error against: the position, the attribute
-// (or entry or bag key) name and the text being parsed.
+// (or entry or bag key) name and the text being parsed. It refers to them
+// (a cookie lives on the stack around one parse) and they are converted for
+// the message only when there is one.
 struct AccessorCookie {
-  SourcePos sourcePos;
-  quorvex::String8 attr;
-  quorvex::String8 value;
+  const SourcePos& sourcePos;
+  const quorvex::String16& attr;
+  const quorvex::String16& value;
 
-  AccessorCookie(const SourcePos& p, const quorvex::String8& a, const quorvex::String8& v)
+  AccessorCookie(const SourcePos& p, const quorvex::String16& a, const quorvex::String16& v)
       : sourcePos(p), attr(a), value(v) {}
 };
 

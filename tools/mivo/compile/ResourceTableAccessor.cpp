@@ -185,8 +185,8 @@ void ResourceTable::reportError(void* accessorCookie, const char* fmt, ...) {
   va_start(ap, fmt);
   vsnprintf(buf, sizeof(buf), fmt, ap);
   va_end(ap);
-  ac->sourcePos.error("Error: %s (at '%s' with value '%s').\n", buf, ac->attr.c_str(),
-                      ac->value.c_str());
+  ac->sourcePos.error("Error: %s (at '%s' with value '%s').\n", buf, String8(ac->attr).c_str(),
+                      String8(ac->value).c_str());
 }
 
 bool ResourceTable::stringToValue(Res_value* outValue, StringPool* pool, const String16& str,

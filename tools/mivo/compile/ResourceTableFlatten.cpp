@@ -169,7 +169,7 @@ status_t ResourceTable::Entry::prepareFlatten(StringPool* strings, ResourceTable
     Item& item = mItem;
     // Where an id made by "@+id/" in the value is said to be defined.
     table->setCurrentXmlPos(item.sourcePos);
-    AccessorCookie ac(item.sourcePos, String8(mName), String8(item.value));
+    AccessorCookie ac(item.sourcePos, mName, item.value);
     if (!table->stringToValue(&item.parsedValue, strings, item.value, false, true, 0, &item.style,
                               nullptr, &ac, mItemFormat, configTypeName, config)) {
       return UNKNOWN_ERROR;
@@ -180,7 +180,7 @@ status_t ResourceTable::Entry::prepareFlatten(StringPool* strings, ResourceTable
     for (size_t i = 0; i < mBag.size(); ++i) {
       Item& item = mBag.editValueAt(i);
       table->setCurrentXmlPos(item.sourcePos);
-      AccessorCookie ac(item.sourcePos, String8(mBag.keyAt(i)), String8(item.value));
+      AccessorCookie ac(item.sourcePos, mBag.keyAt(i), item.value);
       if (!table->stringToValue(&item.parsedValue, strings, item.value, false, true, item.bagKeyId,
                                 &item.style, nullptr, &ac, item.format, configTypeName, config)) {
         return UNKNOWN_ERROR;
