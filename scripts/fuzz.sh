@@ -12,7 +12,7 @@
 #   MIVO_FUZZ_JOBS     targets run at the same time (default 4)
 #   MIVO_FUZZ_TIMEOUT  seconds one input may take before it counts as a hang (default 10)
 #   MIVO_FUZZ_RSS_MB   memory limit of a target in MB (default 2048)
-#   MIVO_JOBS          build parallelism (default 4)
+#   MIVO_BUILD_JOBS    build parallelism (default 4)
 # Exits 1 when any target reports a crash, leak, hang or sanitizer error; the
 # input is then kept under <work>/artifacts/<target>/ and the log is printed.
 set -euo pipefail
@@ -40,7 +40,7 @@ if [[ ! -f "$build/build.ninja" ]]; then
   CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DMIVO_BUILD_FUZZERS=ON \
     -DMIVO_BUILD_TESTS=OFF >/dev/null
 fi
-ninja -C "$build" -j "${MIVO_JOBS:-4}" >/dev/null
+ninja -C "$build" -j "${MIVO_BUILD_JOBS:-4}" >/dev/null
 
 # Every built target, or the ones asked for.
 mapfile -t all < <(find "$build" -name '*_fuzzer' -type f -perm -u+x -not -path '*/CMakeFiles/*' | sort)

@@ -6,5 +6,6 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 dir=${1:-$root/build}
 shift || true
 "$root/scripts/install-deps.sh"
-"$root/scripts/build.sh" "$dir" "$@"
-ctest --test-dir "$dir" --output-on-failure -j "${MIVO_JOBS:-$(nproc)}"
+# Tests on, whatever an earlier run (scripts/run-example.sh) left in the cache.
+"$root/scripts/build.sh" "$dir" -DMIVO_BUILD_TESTS=ON "$@"
+ctest --test-dir "$dir" --output-on-failure -j "${MIVO_BUILD_JOBS:-$(nproc)}"

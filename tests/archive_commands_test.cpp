@@ -280,6 +280,42 @@ TEST_F(ArchiveCommandsTest, AddStopsAtTheFirstFailure) {
   expectSound(file("s.zip"));
 }
 
+// Files are deflated on several threads: the archive, the progress lines
+// and the failure are those of one thread, whatever MIVO_JOBS says.
+TEST_F(ArchiveCommandsTest, AddIsTheSameOnEveryThreadCount) {
+  std::vector<std::string> args = {"add", "j.zip"};
+  for (int i = 0; i < 60; i++) {
+    const std::string name = "f" + std::to_string(i) + (i % 9 == 4 ? ".png" : ".txt");
+    std::string text;
+    for (int w = 0; w < 40 + i * 13; w++) text += "word" + std::to_string((w * i) % 17) + " ";
+    write(name, text);
+    args.push_back(name);
+  }
+  args.insert(args.begin() + 40, "missing");  // stops the add there
+  std::string archive, out, err;
+  for (const char* jobs : {"1", "4", "32"}) {
+    unlink(file("j.zip").c_str());
+    RunResult r = runMivoIn(args, {"TZ=UTC", std::string("MIVO_JOBS=") + jobs});
+    EXPECT_EQ(1, r.status) << jobs;
+    if (archive.empty()) {
+      archive = readFile(file("j.zip"));
+      out = r.out;
+      err = r.err;
+      EXPECT_EQ("Unable to add 'missing' to 'j.zip': file not found\n", err);
+      EXPECT_NE(std::string::npos, out.find(" 'f37.txt'...\n 'missing'...\n")) << out;
+      expectSound(file("j.zip"));
+    } else {
+      EXPECT_TRUE(archive == readFile(file("j.zip"))) << jobs;
+      EXPECT_EQ(out, r.out) << jobs;
+      EXPECT_EQ(err, r.err) << jobs;
+    }
+  }
+  RunResult bad = runMivoIn({"add", "k.zip", "f1.txt"}, {"MIVO_JOBS=lots"});
+  EXPECT_EQ(1, bad.status);
+  EXPECT_EQ("ERROR: MIVO_JOBS 'lots' is not a whole number of threads from 1 to 1024\n", bad.err);
+  EXPECT_FALSE(exists(file("k.zip")));
+}
+
 TEST_F(ArchiveCommandsTest, RemovePresentMissingAndMixed) {
   write("a", std::string(2000, 'a'));
   write("b", std::string(50, 'b'));
@@ -313,16 +349,53 @@ TEST_F(ArchiveCommandsTest, RemovePresentMissingAndMixed) {
   EXPECT_EQ(22u, readFile(file("r.zip")).size());
 }
 
-// The time stamp of a new entry is time value 0 in the adder's time zone.
-TEST_F(ArchiveCommandsTest, TimeStampsFollowTheTimeZone) {
+uint16_t le16(const std::string& b, size_t off) {
+  return static_cast<uint16_t>(static_cast<uint8_t>(b[off]) | static_cast<uint8_t>(b[off + 1])
+                                                                  << 8);
+}
+
+// Every new entry carries one time, whatever the time zone and the file's
+// own time: SOURCE_DATE_EPOCH in UTC when it is set (odd seconds rounded
+// down, nothing before 1980), else 1980-01-01 00:00.
+TEST_F(ArchiveCommandsTest, TimeStampsAreFixedAndInUtc) {
   write("f", "f");
-  ASSERT_EQ(0, mivo({"add", "-0", "", "tz.zip", "f"}, "EST5").status);
-  for (const std::string tz : {"EST5", "UTC"}) {
-    RunResult r = mivo({"list", "-v", "tz.zip"}, tz);
-    EXPECT_NE(std::string::npos, r.out.find("  12-31-80 19:00  ")) << r.out;
+  struct Case {
+    std::string epoch;  // empty: unset
+    std::string tz;
+    uint16_t dosTime, dosDate;
+    std::string listed;  // date and time as list -v and zipinfo show them
+  } cases[] = {
+      {"", "EST5", 0x0000, 0x0021, "01-01-80 00:00"},
+      {"", "UTC-14", 0x0000, 0x0021, "01-01-80 00:00"},
+      {"1592228731", "EST5", 13 << 11 | 45 << 5 | 15, 40 << 9 | 6 << 5 | 15, "06-15-20 13:45"},
+      {"1592228731", "JST-9", 13 << 11 | 45 << 5 | 15, 40 << 9 | 6 << 5 | 15, "06-15-20 13:45"},
+      {"100", "UTC", 0x0000, 0x0021, "01-01-80 00:00"},
+  };
+  for (const Case& c : cases) {
+    unlink(file("t.zip").c_str());
+    std::vector<std::string> env{"TZ=" + c.tz};
+    if (!c.epoch.empty()) env.push_back("SOURCE_DATE_EPOCH=" + c.epoch);
+    ASSERT_EQ(0, runMivoIn({"add", "-0", "", "t.zip", "f"}, env).status) << c.epoch;
+    const std::string b = readFile(file("t.zip"));
+    ASSERT_EQ(30u + 1 + 1 + 46 + 1 + 22, b.size());
+    EXPECT_EQ(c.dosTime, le16(b, 10)) << c.epoch << " " << c.tz;
+    EXPECT_EQ(c.dosDate, le16(b, 12)) << c.epoch << " " << c.tz;
+    EXPECT_EQ(c.dosTime, le16(b, 32 + 12)) << c.epoch << " " << c.tz;
+    EXPECT_EQ(c.dosDate, le16(b, 32 + 14)) << c.epoch << " " << c.tz;
+    RunResult list = runMivoIn({"list", "-v", "t.zip"}, {"TZ=" + c.tz});
+    EXPECT_NE(std::string::npos, list.out.find("  " + c.listed + "  ")) << list.out;
   }
-  Shell info = shell("TZ=UTC zipinfo " + quote(file("tz.zip")));
-  EXPECT_NE(std::string::npos, info.out.find("80-Dec-31 19:00 f")) << info.out;
+
+  // A value that is no such time is refused before the archive is touched.
+  for (const std::string bad : {"", "soon", "-1", "1e9", "4354819200"}) {
+    RunResult r = runMivoIn({"add", "bad.zip", "f"}, {"SOURCE_DATE_EPOCH=" + bad});
+    EXPECT_EQ(1, r.status) << bad;
+    EXPECT_EQ("", r.out);
+    EXPECT_EQ(0u, r.err.rfind("ERROR: SOURCE_DATE_EPOCH '" + bad + "' is ", 0)) << r.err;
+    EXPECT_FALSE(exists(file("bad.zip"))) << bad;
+  }
+  // Only writing entries needs the time.
+  EXPECT_EQ(0, runMivoIn({"list", "t.zip"}, {"SOURCE_DATE_EPOCH=soon"}).status);
 }
 
 // Adds the archive cannot take, and archives that cannot be written out,

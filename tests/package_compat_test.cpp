@@ -41,6 +41,12 @@ const char kAdaptiveIcon[] =
     "  <background quorvex:drawable=\"@color/bg\"/>\n"
     "</adaptive-icon>\n";
 
+// The start of a drawable that declares the tool's namespace for inline
+// resources.
+const std::string kInlineHead =
+    "<animated-vector xmlns:quorvex=\"http://schemas.quorvex.com/vix/res/quorvex\"\n"
+    "    xmlns:mivo=\"http://schemas.quorvex.com/mivo\">\n";
+
 // Writes an app whose manifest holds `manifestBody`, with the style, the
 // layout and `files`.
 void writeCompatApp(const PackageApp& app,
@@ -217,19 +223,17 @@ TEST(PackageCompatTest, AdaptiveIconsMoveToLevel26) {
 TEST(PackageCompatTest, InlineResourcesBecomeFilesTheirParentsReferTo) {
   REQUIRE_FRAMEWORK();
   const PackageApp app;
-  writeCompatApp(app,
-                 {{"res/drawable/anim.xml",
-                   "<animated-vector xmlns:quorvex=\"http://schemas.quorvex.com/vix/res/quorvex\"\n"
-                   "    xmlns:mivo=\"http://schemas.quorvex.com/mivo\">\n"
-                   "  <mivo:attr name=\"quorvex:drawable\">\n"
-                   "    <vector quorvex:width=\"24dp\"/>\n"
-                   "  </mivo:attr>\n"
-                   "  <target>\n"
-                   "    <mivo:attr name=\"quorvex:drawable\">\n"
-                   "      <vector quorvex:width=\"12dp\"/>\n"
-                   "    </mivo:attr>\n"
-                   "  </target>\n"
-                   "</animated-vector>\n"}});
+  const std::string anim = kInlineHead +
+                           "  <mivo:attr name=\"quorvex:drawable\">\n"
+                           "    <vector quorvex:width=\"24dp\"/>\n"
+                           "  </mivo:attr>\n"
+                           "  <target>\n"
+                           "    <mivo:attr name=\"quorvex:drawable\">\n"
+                           "      <vector quorvex:width=\"12dp\"/>\n"
+                           "    </mivo:attr>\n"
+                           "  </target>\n"
+                           "</animated-vector>\n";
+  writeCompatApp(app, {{"res/drawable/anim.xml", anim}});
   RunResult r = build(app, {"--min-sdk-version", "21", "-v"});
   ASSERT_EQ(0, r.status) << r.err;
   EXPECT_NE(std::string::npos,
@@ -264,11 +268,56 @@ TEST(PackageCompatTest, InlineResourcesBecomeFilesTheirParentsReferTo) {
       xmlTree(app, "res/drawable/anim_2.xml"));
 }
 
+TEST(PackageCompatTest, InlineResourcesWithinOneAreNumberedAfterTheFilesCompiledFirst) {
+  REQUIRE_FRAMEWORK();
+  const PackageApp app;
+  const std::string anim = kInlineHead +
+                           "  <mivo:attr name=\"quorvex:drawable\">\n"
+                           "    <layer-list>\n"
+                           "      <mivo:attr name=\"quorvex:drawable\"><vector/></mivo:attr>\n"
+                           "    </layer-list>\n"
+                           "  </mivo:attr>\n"
+                           "  <target>\n"
+                           "    <mivo:attr name=\"quorvex:drawable\"><vector/></mivo:attr>\n"
+                           "  </target>\n"
+                           "</animated-vector>\n";
+  const std::string beat = kInlineHead +
+                           "  <mivo:attr name=\"quorvex:drawable\"><vector/></mivo:attr>\n"
+                           "</animated-vector>\n";
+  writeCompatApp(app, {{"res/drawable/anim.xml", anim}, {"res/drawable/beat.xml", beat}});
+  RunResult r = build(app, {"--min-sdk-version", "21", "-v"});
+  ASSERT_EQ(0, r.status) << r.err;
+  // The one inside anim_1 comes out when anim_1 is compiled, after every
+  // resource file.
+  EXPECT_NE(std::string::npos,
+            r.out.find("generating nested resource com.example.compat:drawable/anim_1\n"
+                       "generating nested resource com.example.compat:drawable/anim_2\n"
+                       "generating nested resource com.example.compat:drawable/beat_1\n"
+                       "generating nested resource com.example.compat:drawable/anim_1_1\n"))
+      << r.out;
+  const std::string resources = dump(app, {"resources", "$A/out.vix"});
+  EXPECT_NE(std::string::npos,
+            resources.find("      spec resource 0x7f020002 com.example.compat:drawable/anim_1: "
+                           "flags=0x00000000\n"
+                           "      spec resource 0x7f020003 com.example.compat:drawable/anim_2: "
+                           "flags=0x00000000\n"
+                           "      spec resource 0x7f020004 com.example.compat:drawable/beat_1: "
+                           "flags=0x00000000\n"
+                           "      spec resource 0x7f020005 com.example.compat:drawable/anim_1_1: "
+                           "flags=0x00000000\n"))
+      << resources;
+  EXPECT_EQ(
+      "N: quorvex=http://schemas.quorvex.com/vix/res/quorvex\n"
+      "  N: mivo=http://schemas.quorvex.com/mivo\n"
+      "    E: layer-list (line=4)\n"
+      "      A: quorvex:drawable(0x01010033)=@0x7f020005\n",
+      xmlTree(app, "res/drawable/anim_1.xml"));
+}
+
 TEST(PackageCompatTest, MalformedInlineResourcesFailTheBuild) {
   REQUIRE_FRAMEWORK();
-  const std::string head =
-      "<animated-vector xmlns:quorvex=\"http://schemas.quorvex.com/vix/res/quorvex\"\n"
-      "    xmlns:mivo=\"http://schemas.quorvex.com/mivo\"";
+  // The drawable's root element, still open for more attributes.
+  const std::string head = kInlineHead.substr(0, kInlineHead.size() - 2);
   struct Case {
     std::string text;
     const char* error;  // after "<source>:"

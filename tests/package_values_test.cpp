@@ -73,4 +73,28 @@ TEST(PackageValuesTest, ProductsAndPseudoLocalesChooseTheStrings) {
   }
 }
 
+// A name given as empty text is a name all the same: the build reports it
+// instead of leaving the item or the styleable's attribute out.
+TEST(PackageValuesTest, EmptyNamesAreReportedNotLeftOut) {
+  const struct {
+    const char* body;
+    const char* error;
+  } cases[] = {
+      {"<style name=\"S\"><item name=\"\">x</item></style>",
+       ":2: error: Error: Resource id cannot be an empty string: attr ''.\n"},
+      {"<declare-styleable name=\"S\"><attr name=\"\" /></declare-styleable>",
+       ":2: error: invalid symbol: ''\n"},
+  };
+  for (const auto& c : cases) {
+    PackageApp app(
+        {{"QuorvexManifest.xml", manifestXml("com.example.values")},
+         {"res/values/values.xml", std::string("<resources>\n  ") + c.body + "\n</resources>\n"}});
+    const RunResult r = app.package({});
+    EXPECT_EQ(1, r.status) << c.body;
+    EXPECT_NE(std::string::npos, r.err.find(app.path("res/values/values.xml") + c.error))
+        << c.body << "\n"
+        << r.err;
+  }
+}
+
 }  // namespace

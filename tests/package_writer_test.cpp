@@ -1,7 +1,8 @@
 // The package command's package files, end to end: entry order, which
 // entries are compressed, gzip and excluded inputs, jar classes, replacing
-// and updating an existing package, and removing a package that is empty or
-// failed. Every package is also read by unzip and Python's zipfile.
+// and updating an existing package, removing a package that is empty or
+// failed, and keeping the old package when an update fails. Every package is
+// also read by unzip and Python's zipfile.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <utime.h>
@@ -149,6 +150,25 @@ TEST(PackageWriterTest, FailedOrEmptyPackageIsRemoved) {
   ASSERT_EQ(0, r.status) << r.err;
   EXPECT_NE(std::string::npos, r.out.find("Archive is empty -- removing empty.vix\n")) << r.out;
   EXPECT_FALSE(std::filesystem::exists(app.path("empty.vix")));
+}
+
+// A package being updated (-u) only ever changes whole: when the update
+// fails, the old package stays byte for byte, and nothing else is left.
+TEST(PackageWriterTest, FailedUpdateKeepsTheOldPackage) {
+  PackageApp app({{"assets/a.txt", kText}, {"bad.jar", "not a zip"}});
+  ASSERT_EQ(0, app.package({}, "out.vix", false).status);
+  const std::string before = mivo_test::readFile(app.path("out.vix"));
+  app.write({{"assets/b.txt", kText}});
+
+  RunResult r = app.package({"-u", "-v", "-j", app.path("bad.jar")}, "out.vix", false);
+  EXPECT_EQ(1, r.status);
+  EXPECT_NE(std::string::npos,
+            r.out.find("Keeping " + app.path("out.vix") + " as it was due to earlier failures\n"))
+      << r.out;
+  EXPECT_EQ(before, mivo_test::readFile(app.path("out.vix")));
+  for (const auto& e : std::filesystem::directory_iterator(app.path())) {
+    EXPECT_NE('.', e.path().filename().string()[0]) << e.path();
+  }
 }
 
 TEST(PackageWriterTest, RawDirectoriesAlonePackageTheirFiles) {

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -100,9 +101,22 @@ RunResult runMivo(const std::vector<std::string>& args, const std::string& input
   for (auto& a : argStore) argv.push_back(a.data());
   argv.push_back(nullptr);
 
+  // Variables named in `env` replace the inherited ones (the first of two
+  // equal names would win); a name without '=' only removes the variable.
+  // SOURCE_DATE_EPOCH changes every archive mivo writes, so a test gets it
+  // only by asking for it.
+  auto nameOf = [](const std::string& entry) { return entry.substr(0, entry.find('=')); };
+  std::vector<std::string> dropped{"SOURCE_DATE_EPOCH"};
+  for (const std::string& e : env) dropped.push_back(nameOf(e));
   std::vector<std::string> envStore;
-  for (char** e = environ; *e != nullptr; ++e) envStore.emplace_back(*e);
-  envStore.insert(envStore.end(), env.begin(), env.end());
+  for (char** e = environ; *e != nullptr; ++e) {
+    if (std::find(dropped.begin(), dropped.end(), nameOf(*e)) == dropped.end()) {
+      envStore.emplace_back(*e);
+    }
+  }
+  for (const std::string& e : env) {
+    if (e.find('=') != std::string::npos) envStore.push_back(e);
+  }
   std::vector<char*> envp;
   for (auto& e : envStore) envp.push_back(e.data());
   envp.push_back(nullptr);

@@ -22,8 +22,9 @@ std::string mivoBinary();
 std::string frameworkPackage();
 
 // Runs mivo with the given arguments (not including the program name),
-// feeding `input` on standard input. Extra "NAME=value" entries are added to
-// the environment of the child.
+// feeding `input` on standard input. "NAME=value" entries of `env` set
+// variables in the child's environment, replacing inherited ones; a "NAME"
+// entry removes one. SOURCE_DATE_EPOCH is never inherited.
 RunResult runMivo(const std::vector<std::string>& args, const std::string& input = "",
                   const std::vector<std::string>& env = {});
 

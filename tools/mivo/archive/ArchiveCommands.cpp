@@ -9,11 +9,15 @@
 #include <cstdio>
 #include <ctime>
 #include <memory>
+#include <vector>
 
+#include "archive/EntryTime.h"
+#include "archive/ZipFile.h"
 #include "cli/Bundle.h"
 #include "cli/Commands.h"
+#include "common/JobCount.h"
+#include "common/OrderedRun.h"
 #include "inspect/XMLPrint.h"
-#include "archive/ZipFile.h"
 #include "quorvexfw/Asset.h"
 #include "quorvexfw/AssetManager.h"
 #include "quorvexfw/ResTable.h"
@@ -113,6 +117,57 @@ const char* archiveToEdit(Bundle* bundle) {
   return bundle->getFileSpecEntry(0);
 }
 
+bool isGzipName(const String8& path) {
+  return strcasecmp(path.getPathExtension().c_str(), ".gz") == 0;
+}
+
+void reportAddFailure(const char* fileName, const char* zipFileName, status_t err) {
+  fprintf(stderr, "Unable to add '%s' to '%s'", fileName, zipFileName);
+  if (err == NAME_NOT_FOUND) {
+    fprintf(stderr, ": file not found\n");
+  } else if (err == ALREADY_EXISTS) {
+    fprintf(stderr, ": already exists in archive\n");
+  } else if (err == BAD_VALUE) {
+    fprintf(stderr, ": archive would exceed the ZIP format's limits (65535 entries, 4 GiB)\n");
+  } else if (err == INVALID_OPERATION) {
+    fprintf(stderr, ": can't add an archive to itself\n");
+  } else {
+    fprintf(stderr, "\n");
+  }
+}
+
+// One file argument of add, with its progress line; `deflated` is the file
+// deflated ahead (or not ready). False after the failure message.
+bool addOneFile(Bundle* bundle, ZipFile* zip, const char* zipFileName, const char* fileName,
+                const ZipFile::Deflated& deflated) {
+  const String8 path(fileName);
+  // A gzip file keeps its directories, and without -k so does any file.
+  const bool fromGzip = isGzipName(path);
+  const String8 storageName = fromGzip                ? path.getBasePath()
+                              : bundle->getJunkPath() ? path.getPathLeaf()
+                                                      : path;
+  if (fromGzip) {
+    printf(" '%s'... (from gzip)\n", fileName);
+  } else if (bundle->getJunkPath()) {
+    printf(" '%s' as '%s'...\n", fileName,
+           ResTable::normalizeForOutput(storageName.c_str()).c_str());
+  } else {
+    printf(" '%s'...\n", fileName);
+  }
+  // The progress line comes out before anything the adding reports.
+  fflush(stdout);
+  status_t err;
+  if (fromGzip) {
+    err = zip->addGzip(fileName, storageName.c_str());
+  } else if (bundle->getCompressionMethod() == ZipEntry::kCompressDeflated) {
+    err = zip->addDeflated(fileName, storageName.c_str(), deflated);
+  } else {
+    err = zip->add(fileName, storageName.c_str(), bundle->getCompressionMethod());
+  }
+  if (err != NO_ERROR) reportAddFailure(fileName, zipFileName, err);
+  return err == NO_ERROR;
+}
+
 }  // namespace
 
 int doList(Bundle* bundle) {
@@ -178,6 +233,7 @@ int doAdd(Bundle* bundle) {
   }
   const char* zipFileName = archiveToEdit(bundle);
   if (zipFileName == nullptr) return 1;
+  if (!checkSourceDateEpoch() || !checkJobCount()) return 1;
 
   auto zip = std::make_unique<ZipFile>();
   if (zip->open(zipFileName, ZipFile::kOpenReadWrite | ZipFile::kOpenCreate) != NO_ERROR) {
@@ -185,49 +241,30 @@ int doAdd(Bundle* bundle) {
     return 1;
   }
 
-  int result = 0;
-  for (int i = 1; i < bundle->getFileSpecCount(); i++) {
-    const char* fileName = bundle->getFileSpecEntry(i);
-    String8 path(fileName);
-    // A gzip file keeps its directories, and without -k so does any file.
-    const bool fromGzip = strcasecmp(path.getPathExtension().c_str(), ".gz") == 0;
-    const String8 storageName = fromGzip                ? path.getBasePath()
-                                : bundle->getJunkPath() ? path.getPathLeaf()
-                                                        : path;
-    if (fromGzip) {
-      printf(" '%s'... (from gzip)\n", fileName);
-    } else if (bundle->getJunkPath()) {
-      printf(" '%s' as '%s'...\n", fileName,
-             ResTable::normalizeForOutput(storageName.c_str()).c_str());
-    } else {
-      printf(" '%s'...\n", fileName);
-    }
-    // The progress line comes out before anything the adding reports.
-    fflush(stdout);
-    status_t err = fromGzip
-                       ? zip->addGzip(fileName, storageName.c_str())
-                       : zip->add(fileName, storageName.c_str(), bundle->getCompressionMethod());
+  // Files are deflated on every core ahead of their turn and added in
+  // command-line order by this thread.
+  const size_t count = static_cast<size_t>(bundle->getFileSpecCount() - 1);
+  std::vector<ZipFile::Deflated> deflated(count);
+  const bool allAdded = runOrdered(
+      count, jobCount(),
+      [&](size_t i) {
+        const char* fileName = bundle->getFileSpecEntry(static_cast<int>(i) + 1);
+        if (!isGzipName(String8(fileName)) &&
+            bundle->getCompressionMethod() == ZipEntry::kCompressDeflated) {
+          ZipFile::deflateAhead(fileName, nullptr, 0, &deflated[i]);
+        }
+      },
+      [&](size_t i) {
+        const bool added =
+            addOneFile(bundle, zip.get(), zipFileName,
+                       bundle->getFileSpecEntry(static_cast<int>(i) + 1), deflated[i]);
+        deflated[i] = ZipFile::Deflated();
+        return added;
+      });
+  int result = allAdded ? 0 : 1;
 
-    if (err != NO_ERROR) {
-      fprintf(stderr, "Unable to add '%s' to '%s'", fileName, zipFileName);
-      if (err == NAME_NOT_FOUND) {
-        fprintf(stderr, ": file not found\n");
-      } else if (err == ALREADY_EXISTS) {
-        fprintf(stderr, ": already exists in archive\n");
-      } else if (err == BAD_VALUE) {
-        fprintf(stderr, ": archive would exceed the ZIP format's limits (65535 entries, 4 GiB)\n");
-      } else if (err == INVALID_OPERATION) {
-        fprintf(stderr, ": can't add an archive to itself\n");
-      } else {
-        fprintf(stderr, "\n");
-      }
-      result = 1;
-      break;
-    }
-  }
-
-  // Entries added before a failure are kept; the archive is only whole again
-  // once this flush has succeeded.
+  // Entries added before a failure are kept; the archive on disk changes only
+  // when this flush succeeds.
   if (zip->flush() != NO_ERROR) {
     fprintf(stderr, "ERROR: failed writing Zip archive '%s'\n", zipFileName);
     result = 1;
@@ -255,6 +292,7 @@ int doRemove(Bundle* bundle) {
     }
     if (zip->remove(entry) != NO_ERROR) {
       fprintf(stderr, "Unable to delete '%s' from '%s'\n", fileName, zipFileName);
+      zip->discard();
       return 1;
     }
     result = NO_ERROR;

@@ -75,8 +75,9 @@ time_t ZipEntry::getModWhen() const {
 void ZipEntry::setModWhen(time_t when) {
   // DOS times have a two-second resolution; round up.
   time_t even = (when + 1) & ~static_cast<time_t>(1);
+  // In UTC, so that the bytes do not depend on the time zone of the build.
   struct tm parts = {};
-  if (localtime_r(&even, &parts) == nullptr) memset(&parts, 0, sizeof(parts));
+  if (gmtime_r(&even, &parts) == nullptr) memset(&parts, 0, sizeof(parts));
   int year = parts.tm_year;
   if (year < 80) year = 80;
   uint16_t zipTime =

@@ -47,7 +47,7 @@ class ZipEntry {
   void setMarked(bool val) { mMarked = val; }
 
   // Stamps both headers with the time value `when`, rounded up to an even
-  // second, in local time; years before 1980 become 1980.
+  // second, as a UTC calendar time; years before 1980 become 1980.
   void setModWhen(time_t when);
 
   // Fixed sizes of the records and of a data descriptor.

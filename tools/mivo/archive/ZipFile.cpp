@@ -1,5 +1,5 @@
 // The archive editor: reading the directory, adding entries, removing them,
-// and rewriting the archive in place on flush().
+// and writing the rewritten archive on flush().
 
 #define LOG_TAG "zip"
 
@@ -12,10 +12,13 @@
 #include <algorithm>
 #include <cerrno>
 #include <cinttypes>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 
+#include "archive/EntryTime.h"
 #include "base/ByteReader.h"
+#include "base/FileUtils.h"
 #include "log/log.h"
 #include "quorvexfw/ZipUtils.h"
 
@@ -99,12 +102,25 @@ status_t copyPartialFpToFp(FILE* dstFp, FILE* srcFp, uint64_t length, uint32_t* 
   return NO_ERROR;
 }
 
+// Where deflated data goes: the archive's stream, or a buffer when an
+// entry is deflated ahead of its add.
+struct DeflateSink {
+  FILE* fp = nullptr;
+  std::vector<uint8_t>* buffer = nullptr;
+
+  bool write(const uint8_t* bytes, size_t count) {
+    if (fp != nullptr) return fwrite(bytes, 1, count, fp) == count;
+    buffer->insert(buffer->end(), bytes, bytes + count);
+    return true;
+  }
+};
+
 // Raw-deflates (level 9, no zlib header) the rest of `srcFp`, or `size`
-// bytes of `data` when `srcFp` is null, into `dstFp`; the CRC-32 is that of
+// bytes of `data` when `srcFp` is null, into `sink`; the CRC-32 is that of
 // the input. `zstream` is set up on first use and reset for every later one,
 // which saves allocating and clearing zlib's state for every entry.
-status_t compressFpToFp(z_stream& zstream, bool& ready, FILE* dstFp, FILE* srcFp, const void* data,
-                        size_t size, uint32_t* pCRC32) {
+status_t compressFpToFp(z_stream& zstream, bool& ready, DeflateSink sink, FILE* srcFp,
+                        const void* data, size_t size, uint32_t* pCRC32) {
   int zerr;
   if (ready) {
     zerr = deflateReset(&zstream);
@@ -167,7 +183,7 @@ status_t compressFpToFp(z_stream& zstream, bool& ready, FILE* dstFp, FILE* srcFp
 
     if (zstream.avail_out == 0 || (zerr == Z_STREAM_END && zstream.avail_out != kBufSize)) {
       size_t writeSize = kBufSize - zstream.avail_out;
-      if (fwrite(outBuf.get(), 1, writeSize, dstFp) != writeSize) {
+      if (!sink.write(outBuf.get(), writeSize)) {
         ALOGD("write %d failed in deflate\n", static_cast<int>(writeSize));
         result = UNKNOWN_ERROR;
         break;
@@ -179,6 +195,53 @@ status_t compressFpToFp(z_stream& zstream, bool& ready, FILE* dstFp, FILE* srcFp
 
   if (result == NO_ERROR) *pCRC32 = static_cast<uint32_t>(crc);
   return result;
+}
+
+// Copies `n` bytes at `srcOffset` of `srcFd` to `dstOffset` of `dstFd`,
+// in the kernel where it can, else through a buffer. Neither descriptor's
+// file offset moves.
+status_t copyBetweenFiles(int dstFd, off_t dstOffset, int srcFd, off_t srcOffset, off_t n) {
+  bool kernelCopy = true;
+  std::unique_ptr<uint8_t[]> buf;
+  while (n > 0) {
+    if (kernelCopy) {
+      off64_t in = srcOffset, out = dstOffset;
+      ssize_t copied = copy_file_range(srcFd, &in, dstFd, &out, static_cast<size_t>(n), 0);
+      if (copied > 0) {
+        srcOffset += copied;
+        dstOffset += copied;
+        n -= copied;
+        continue;
+      }
+      if (copied < 0 && errno == EINTR) continue;
+      // Not supported between these files, or the source ended early: the
+      // plain copy tells which.
+      kernelCopy = false;
+    }
+    if (!buf) buf.reset(new uint8_t[kBufSize]);
+    size_t getSize = static_cast<size_t>(std::min<off_t>(n, kBufSize));
+    if (!quorvex::base::ReadFullyAtOffset(srcFd, buf.get(), getSize, srcOffset)) {
+      ALOGD("copy read %ld off=%ld failed\n", static_cast<long>(getSize),
+            static_cast<long>(srcOffset));
+      return UNKNOWN_ERROR;
+    }
+    ssize_t written = 0;
+    while (static_cast<size_t>(written) < getSize) {
+      ssize_t w = pwrite(dstFd, buf.get() + written, getSize - static_cast<size_t>(written),
+                         dstOffset + written);
+      if (w < 0 && errno == EINTR) continue;
+      if (w <= 0) {
+        ALOGD("copy write %ld off=%ld failed\n", static_cast<long>(getSize),
+              static_cast<long>(dstOffset));
+        return UNKNOWN_ERROR;
+      }
+      written += w;
+    }
+    srcOffset += static_cast<off_t>(getSize);
+    dstOffset += static_cast<off_t>(getSize);
+    n -= static_cast<off_t>(getSize);
+  }
+  return NO_ERROR;
 }
 
 // Moves `n` bytes from `src` down to `dst` (dst <= src) inside the stream.
@@ -239,14 +302,72 @@ std::string_view nameOf(const ZipEntry& entry) { return std::string_view(entry.g
 
 }  // namespace
 
+namespace {
+
+// The deflate state of a thread that deflates entries ahead of their adds.
+struct ThreadDeflater {
+  z_stream stream = {};
+  bool ready = false;
+  ~ThreadDeflater() {
+    if (ready) deflateEnd(&stream);
+  }
+};
+thread_local ThreadDeflater tDeflater;
+
+}  // namespace
+
+void ZipFile::deflateAhead(const char* fileName, const void* data, size_t size, Deflated* out) {
+  *out = Deflated();
+  UniqueFile inputFp;
+  if (fileName != nullptr) {
+    // The add reports what is wrong with the file, and deflates what is too
+    // large to wait in memory as it goes.
+    inputFp.reset(fopen(fileName, "rb"));
+    struct stat st;
+    if (!inputFp || fstat(fileno(inputFp.get()), &st) != 0 || !S_ISREG(st.st_mode) ||
+        st.st_size > kMaxDeflateAheadFileSize) {
+      return;
+    }
+  }
+  out->ready = true;
+  if (compressFpToFp(tDeflater.stream, tDeflater.ready, DeflateSink{nullptr, &out->bytes},
+                     inputFp.get(), data, size, &out->crc32) != NO_ERROR) {
+    ALOGD("compression failed, storing\n");
+    out->bytes = {};
+    return;
+  }
+  int64_t src = inputFp ? static_cast<int64_t>(ftello(inputFp.get())) : static_cast<int64_t>(size);
+  int64_t dst = static_cast<int64_t>(out->bytes.size());
+  if (src < 0 || dst + dst / 10 > src) {
+    ALOGD("insufficient compression (src=%ld dst=%ld), storing\n", static_cast<long>(src),
+          static_cast<long>(dst));
+    out->bytes = {};
+    return;
+  }
+  out->uncompressedLen = static_cast<uint64_t>(src);
+  out->stored = false;
+}
+
 ZipFile::~ZipFile() {
-  if (!mReadOnly && mZipFp != nullptr) flush();
-  if (mZipFp != nullptr) fclose(mZipFp);
+  if (!mReadOnly && mOpen) flush();
+  close();
   if (mDeflaterReady) deflateEnd(&mDeflater);
 }
 
+void ZipFile::close() {
+  mPending.discard();
+  if (mZipFp != nullptr) fclose(mZipFp);
+  mZipFp = nullptr;
+  mOpen = false;
+  mNeedCDRewrite = false;
+}
+
+void ZipFile::discard() {
+  if (!mReadOnly) close();
+}
+
 status_t ZipFile::open(const char* zipFileName, int flags) {
-  if (mZipFp != nullptr) return INVALID_OPERATION;  // no reopen
+  if (mOpen || mZipFp != nullptr || mPending.active()) return INVALID_OPERATION;  // no reopen
 
   bool readOnly = (flags & kOpenReadOnly) != 0;
   bool readWrite = (flags & kOpenReadWrite) != 0;
@@ -265,36 +386,79 @@ status_t ZipFile::open(const char* zipFileName, int flags) {
     }
   }
 
-  const char* mode = readWrite ? (newArchive ? "w+b" : "r+b") : "rb";
-  mZipFp = fopen(zipFileName, mode);
-  if (mZipFp == nullptr) {
-    int err = errno;
-    ALOGD("fopen failed: %d\n", err);
-    return errnoToStatus(err);
+  if (readWrite && entryTimeFromEnvironment(&mEntryWhen) != NO_ERROR) {
+    ALOGD("SOURCE_DATE_EPOCH is not a valid time\n");
+    return BAD_VALUE;
   }
 
-  status_t result;
+  // The replacement goes beside the file a link points to, and replaces
+  // that file rather than the link.
+  mPath = zipFileName;
+  if (char* real = realpath(zipFileName, nullptr)) {
+    mPath = real;
+    free(real);
+  }
+
+  status_t result = NO_ERROR;
   if (newArchive) {
+    // Nothing is written to the archive's path before flush(); making the
+    // replacement now reports a missing or unwritable directory at once.
+    mNewArchive = true;
+    result = beginRewrite();
     // Even an archive nothing is added to gets its end record on flush().
     mNeedCDRewrite = true;
-    result = NO_ERROR;
   } else {
+    // Opened for writing when the archive will be changed, so that a file
+    // without write permission is refused here as it always was; it is
+    // never written through this stream.
+    mZipFp = fopen(zipFileName, readWrite ? "r+b" : "rb");
+    if (mZipFp == nullptr) {
+      int err = errno;
+      ALOGD("fopen failed: %d\n", err);
+      return errnoToStatus(err);
+    }
     result = readCentralDir();
+    mCommittedEnd = mEOCD.mCentralDirOffset;
   }
   if (flags & kOpenReadOnly) mReadOnly = true;
 
   if (result != NO_ERROR) {
     // Unusable from now on; in particular the destructor must not write a
-    // directory over a file that could not be read as an archive.
-    fclose(mZipFp);
-    mZipFp = nullptr;
+    // directory for a file that could not be read as an archive.
+    close();
     mEntries.clear();
     mNameIndex.clear();
     mLiveCount = 0;
     mLiveDirBytes = 0;
-    mNeedCDRewrite = false;
+    return result;
   }
-  return result;
+  mOpen = true;
+  return NO_ERROR;
+}
+
+status_t ZipFile::beginRewrite() {
+  if (mPending.active()) return NO_ERROR;
+  // What is replaced: the archive, or whatever a truncating open starts
+  // anew over.
+  struct stat replaced;
+  bool haveOld = mZipFp != nullptr
+                     ? fstat(fileno(mZipFp), &replaced) == 0
+                     : stat(mPath.c_str(), &replaced) == 0 && S_ISREG(replaced.st_mode);
+  status_t result = mPending.create(mPath, haveOld ? &replaced : nullptr);
+  if (result != NO_ERROR) {
+    ALOGD("unable to create a file beside %s\n", mPath.c_str());
+    return result;
+  }
+  mCommittedEnd = mNewArchive ? 0 : static_cast<off_t>(mEOCD.mCentralDirOffset);
+  mChanged = false;
+  return NO_ERROR;
+}
+
+FILE* ZipFile::streamAt(off_t offset) const {
+  if (mPending.active() && (offset >= mCommittedEnd || mZipFp == nullptr)) {
+    return mPending.stream();
+  }
+  return mZipFp;
 }
 
 status_t ZipFile::readCentralDir() {
@@ -441,8 +605,8 @@ ZipEntry* ZipFile::getEntryByIndex(int idx) const {
 
 status_t ZipFile::addCommon(const char* fileName, const void* data, size_t size,
                             const char* storageName, int sourceType, int compressionMethod,
-                            ZipEntry** ppEntry) {
-  if (mReadOnly || mZipFp == nullptr) return INVALID_OPERATION;
+                            const Deflated* ahead, ZipEntry** ppEntry) {
+  if (mReadOnly || !mOpen) return INVALID_OPERATION;
   if (storageName == nullptr) return BAD_VALUE;
   if (getEntryByName(storageName) != nullptr) return ALREADY_EXISTS;
 
@@ -464,12 +628,17 @@ status_t ZipFile::addCommon(const char* fileName, const void* data, size_t size,
   if (fileName != nullptr) {
     inputFp.reset(fopen(fileName, "rb"));
     if (!inputFp) return errnoToStatus(errno);
-    struct stat inputStat, zipStat;
-    if (fstat(fileno(inputFp.get()), &inputStat) == 0 && fstat(fileno(mZipFp), &zipStat) == 0) {
-      // Reading the archive while appending to it would never end.
-      if (inputStat.st_dev == zipStat.st_dev && inputStat.st_ino == zipStat.st_ino) {
-        ALOGD("can't add the archive to itself\n");
-        return INVALID_OPERATION;
+    struct stat inputStat;
+    if (fstat(fileno(inputFp.get()), &inputStat) == 0) {
+      // Reading the archive (or its replacement) while appending to it would
+      // never end.
+      for (FILE* own : {mZipFp, mPending.stream()}) {
+        struct stat zipStat;
+        if (own != nullptr && fstat(fileno(own), &zipStat) == 0 &&
+            inputStat.st_dev == zipStat.st_dev && inputStat.st_ino == zipStat.st_ino) {
+          ALOGD("can't add the archive to itself\n");
+          return INVALID_OPERATION;
+        }
       }
       inputSize = S_ISREG(inputStat.st_mode) ? static_cast<uint64_t>(inputStat.st_size) : 0;
     }
@@ -486,32 +655,37 @@ status_t ZipFile::addCommon(const char* fileName, const void* data, size_t size,
     return BAD_VALUE;
   }
 
-  if (fseeko(mZipFp, mEOCD.mCentralDirOffset, SEEK_SET) != 0) return UNKNOWN_ERROR;
+  status_t result = beginRewrite();
+  if (result != NO_ERROR) return result;
+  // New data goes where the directory will follow it; a failed add leaves
+  // its bytes there for the next add or flush() to overwrite.
+  FILE* out = mPending.stream();
+  if (fseeko(out, mEOCD.mCentralDirOffset, SEEK_SET) != 0) return UNKNOWN_ERROR;
+  clearerr(out);
 
   auto entry = std::make_unique<ZipEntry>();
-  status_t result = entry->initNew(storageName, nullptr);
+  result = entry->initNew(storageName, nullptr);
   if (result != NO_ERROR) return result;
 
-  // From here on the old directory is being overwritten.
   mNeedCDRewrite = true;
-  off_t lfhPosn = ftello(mZipFp);
-  result = entry->mLFH.write(mZipFp);
+  off_t lfhPosn = ftello(out);
+  result = entry->mLFH.write(out);
   if (result != NO_ERROR) return result;
-  off_t startPosn = ftello(mZipFp);
+  off_t startPosn = ftello(out);
   if (lfhPosn < 0 || startPosn < 0) return UNKNOWN_ERROR;
 
   uint32_t crc = 0;
   uint64_t uncompressedLen = 0;
   int method = compressionMethod;
   if (sourceType == ZipEntry::kCompressDeflated) {
-    result = copyGzipBody(mZipFp, inputFp.get(), &crc, &uncompressedLen);
+    result = copyGzipBody(out, inputFp.get(), &crc, &uncompressedLen);
   } else {
-    result = deflateOrStore(inputFp.get(), data, size, startPosn, compressionMethod, &crc,
+    result = deflateOrStore(inputFp.get(), data, size, startPosn, compressionMethod, ahead, &crc,
                             &uncompressedLen, &method);
   }
   if (result != NO_ERROR) return result;
 
-  off_t endPosn = ftello(mZipFp);
+  off_t endPosn = ftello(out);
   if (endPosn < startPosn) return UNKNOWN_ERROR;
   uint64_t compressedLen = static_cast<uint64_t>(endPosn - startPosn);
   // The input may have grown since it was measured.
@@ -523,7 +697,7 @@ status_t ZipFile::addCommon(const char* fileName, const void* data, size_t size,
 
   entry->setDataInfo(static_cast<uint32_t>(uncompressedLen), static_cast<uint32_t>(compressedLen),
                      crc, method);
-  entry->setModWhen(0);
+  entry->setModWhen(mEntryWhen);
   entry->setLFHOffset(lfhPosn);
 
   mEOCD.mNumEntries = mEOCD.mTotalNumEntries = static_cast<uint16_t>(mLiveCount + 1);
@@ -531,30 +705,46 @@ status_t ZipFile::addCommon(const char* fileName, const void* data, size_t size,
   mEOCD.mCentralDirSize = 0;
 
   // Rewrite the local header with the final sizes and CRC.
-  if (fseeko(mZipFp, lfhPosn, SEEK_SET) != 0) return UNKNOWN_ERROR;
-  result = entry->mLFH.write(mZipFp);
+  if (fseeko(out, lfhPosn, SEEK_SET) != 0) return UNKNOWN_ERROR;
+  result = entry->mLFH.write(out);
   if (result != NO_ERROR) return result;
 
   ZipEntry* added = entry.get();
   mEntries.push_back(std::move(entry));
   addLive(added);
+  mChanged = true;
   if (ppEntry != nullptr) *ppEntry = added;
   return NO_ERROR;
 }
 
 status_t ZipFile::deflateOrStore(FILE* inputFp, const void* data, size_t size, off_t startPosn,
-                                 int compressionMethod, uint32_t* pCRC32,
+                                 int compressionMethod, const Deflated* ahead, uint32_t* pCRC32,
                                  uint64_t* pUncompressedLen, int* pMethod) {
+  FILE* out = mPending.stream();
   bool store = compressionMethod != ZipEntry::kCompressDeflated;
-  if (!store) {
-    status_t result =
-        compressFpToFp(mDeflater, mDeflaterReady, mZipFp, inputFp, data, size, pCRC32);
+  if (ahead != nullptr && ahead->ready && !store) {
+    // Deflated already, by the rule below.
+    store = ahead->stored;
+    if (!store) {
+      if (!ahead->bytes.empty() &&
+          fwrite(ahead->bytes.data(), 1, ahead->bytes.size(), out) != ahead->bytes.size()) {
+        ALOGD("write %d failed in deflate\n", static_cast<int>(ahead->bytes.size()));
+        return UNKNOWN_ERROR;
+      }
+      *pCRC32 = ahead->crc32;
+      *pUncompressedLen = ahead->uncompressedLen;
+      *pMethod = ZipEntry::kCompressDeflated;
+      return NO_ERROR;
+    }
+  } else if (!store) {
+    status_t result = compressFpToFp(mDeflater, mDeflaterReady, DeflateSink{out, nullptr}, inputFp,
+                                     data, size, pCRC32);
     if (result != NO_ERROR) {
       ALOGD("compression failed, storing\n");
       store = true;
     } else {
       int64_t src = inputFp ? static_cast<int64_t>(ftello(inputFp)) : static_cast<int64_t>(size);
-      int64_t dst = static_cast<int64_t>(ftello(mZipFp)) - startPosn;
+      int64_t dst = static_cast<int64_t>(ftello(out)) - startPosn;
       if (dst + dst / 10 > src) {
         ALOGD("insufficient compression (src=%ld dst=%ld), storing\n", static_cast<long>(src),
               static_cast<long>(dst));
@@ -563,12 +753,12 @@ status_t ZipFile::deflateOrStore(FILE* inputFp, const void* data, size_t size, o
     }
     if (store) {
       if (inputFp) rewind(inputFp);
-      if (fseeko(mZipFp, startPosn, SEEK_SET) != 0) return UNKNOWN_ERROR;
+      if (fseeko(out, startPosn, SEEK_SET) != 0) return UNKNOWN_ERROR;
     }
   }
   if (store) {
     status_t result =
-        inputFp ? copyFpToFp(mZipFp, inputFp, pCRC32) : copyDataToFp(mZipFp, data, size, pCRC32);
+        inputFp ? copyFpToFp(out, inputFp, pCRC32) : copyDataToFp(out, data, size, pCRC32);
     if (result != NO_ERROR) {
       ALOGD("failed copying data in\n");
       return result;
@@ -581,22 +771,52 @@ status_t ZipFile::deflateOrStore(FILE* inputFp, const void* data, size_t size, o
 
 status_t ZipFile::remove(ZipEntry* pEntry) {
   if (pEntry == nullptr) return BAD_VALUE;
+  if (mReadOnly || !mOpen) return INVALID_OPERATION;
+  status_t result = beginRewrite();
+  if (result != NO_ERROR) return result;
   if (!pEntry->mDeleted) removeLive(pEntry);
   pEntry->mDeleted = true;
   mNeedCDRewrite = true;
+  mChanged = true;
   return NO_ERROR;
+}
+
+status_t ZipFile::moveDown(off_t dst, off_t src, off_t n) {
+  FILE* out = mPending.stream();
+  if (src < mCommittedEnd && n > 0) {
+    off_t fromOld = std::min(n, mCommittedEnd - src);
+    // Buffered writes to the replacement must land before the kernel copy.
+    if (fflush(out) != 0) return UNKNOWN_ERROR;
+    status_t result = copyBetweenFiles(fileno(out), dst, fileno(mZipFp), src, fromOld);
+    if (result != NO_ERROR) return result;
+    dst += fromOld;
+    src += fromOld;
+    n -= fromOld;
+  }
+  return filemove(out, dst, src, n);
 }
 
 status_t ZipFile::crunchArchive() {
   // Spans follow file order, not directory order: each entry owns the bytes
   // from its local header up to the next entry's, the last one up to the
-  // directory. Bytes in front of the first entry belong to no entry.
+  // directory. Bytes in front of the first entry belong to no entry and
+  // stay where they are.
   std::vector<ZipEntry*> byOffset;
   byOffset.reserve(mEntries.size());
   for (const auto& entry : mEntries) byOffset.push_back(entry.get());
   std::stable_sort(byOffset.begin(), byOffset.end(), [](const ZipEntry* a, const ZipEntry* b) {
     return a->getLFHOffset() < b->getLFHOffset();
   });
+
+  // Neighbouring spans that stay together are copied in one piece.
+  off_t runDst = 0, runSrc = 0;
+  off_t runLen = byOffset.empty() ? static_cast<off_t>(mEOCD.mCentralDirOffset)
+                                  : byOffset.front()->getLFHOffset();
+  auto copyRun = [&]() {
+    status_t result = moveDown(runDst, runSrc, runLen);
+    if (result != NO_ERROR) ALOGE("error during crunch - archive is toast\n");
+    return result;
+  };
 
   off_t adjust = 0;
   for (size_t i = 0; i < byOffset.size(); i++) {
@@ -607,15 +827,23 @@ status_t ZipFile::crunchArchive() {
     off_t span = end - start;
     if (entry->getDeleted()) {
       adjust += span;
-    } else if (adjust > 0) {
-      status_t result = filemove(mZipFp, start - adjust, start, span);
-      if (result != NO_ERROR) {
-        ALOGE("error during crunch - archive is toast\n");
-        return result;
-      }
-      entry->setLFHOffset(start - adjust);
+      continue;
     }
+    if (runSrc + runLen == start && runDst + runLen == start - adjust) {
+      runLen += span;
+    } else {
+      status_t result = copyRun();
+      if (result != NO_ERROR) return result;
+      runSrc = start;
+      runDst = start - adjust;
+      runLen = span;
+    }
+    entry->setLFHOffset(start - adjust);
   }
+  status_t result = copyRun();
+  if (result != NO_ERROR) return result;
+  // Everything up to the directory is in the replacement now.
+  mCommittedEnd = 0;
 
   mEntries.erase(std::remove_if(mEntries.begin(), mEntries.end(),
                                 [](const std::unique_ptr<ZipEntry>& e) { return e->getDeleted(); }),
@@ -628,16 +856,39 @@ status_t ZipFile::crunchArchive() {
 
 status_t ZipFile::flush() {
   if (mReadOnly) return INVALID_OPERATION;
-  if (mZipFp == nullptr) return NO_INIT;
+  if (!mOpen) return NO_INIT;
   if (!mNeedCDRewrite) return NO_ERROR;
+  if (!mNewArchive && !mChanged) {
+    // Only failed adds since the last flush: the archive stays as it is.
+    mPending.discard();
+    mCommittedEnd = mEOCD.mCentralDirOffset;
+    mNeedCDRewrite = false;
+    return NO_ERROR;
+  }
 
-  status_t result = crunchArchive();
+  status_t result = writeReplacement();
+  if (result != NO_ERROR) {
+    // The archive on disk is untouched, but the entries in memory describe
+    // the abandoned replacement.
+    close();
+    return result;
+  }
+  mNeedCDRewrite = false;
+  mNewArchive = false;
+  return NO_ERROR;
+}
+
+status_t ZipFile::writeReplacement() {
+  status_t result = beginRewrite();
+  if (result != NO_ERROR) return result;
+  result = crunchArchive();
   if (result != NO_ERROR) return result;
 
-  if (fseeko(mZipFp, mEOCD.mCentralDirOffset, SEEK_SET) != 0) return UNKNOWN_ERROR;
+  FILE* out = mPending.stream();
+  if (fseeko(out, mEOCD.mCentralDirOffset, SEEK_SET) != 0) return UNKNOWN_ERROR;
   uint64_t dirSize = 0;
   for (const auto& entry : mEntries) {
-    result = entry->mCDE.write(mZipFp);
+    result = entry->mCDE.write(out);
     if (result != NO_ERROR) {
       ALOGD("unable to write central directory entry\n");
       return result;
@@ -645,44 +896,54 @@ status_t ZipFile::flush() {
     dirSize += entry->mCDE.totalLength();
   }
   mEOCD.mCentralDirSize = static_cast<uint32_t>(dirSize);
-  result = mEOCD.write(mZipFp);
+  result = mEOCD.write(out);
   if (result != NO_ERROR) {
     ALOGD("unable to write end of central directory\n");
     return result;
   }
 
-  if (fflush(mZipFp) != 0) {
+  if (fflush(out) != 0) {
     ALOGD("unable to write the archive: %s\n", strerror(errno));
     return UNKNOWN_ERROR;
   }
-  off_t eof = ftello(mZipFp);
-  if (eof < 0 || ftruncate(fileno(mZipFp), eof) != 0) {
+  // Bytes of failed adds may lie past the end record.
+  off_t eof = ftello(out);
+  if (eof < 0 || ftruncate(fileno(out), eof) != 0) {
     ALOGW("ftruncate failed %ld: %s\n", static_cast<long>(eof), strerror(errno));
     return UNKNOWN_ERROR;
   }
 
-  mNeedCDRewrite = false;
+  FILE* committed = nullptr;
+  result = mPending.commit(&committed);
+  if (result != NO_ERROR) {
+    ALOGD("unable to replace %s: %s\n", mPath.c_str(), strerror(errno));
+    return result;
+  }
+  if (mZipFp != nullptr) fclose(mZipFp);
+  mZipFp = committed;
+  mCommittedEnd = mEOCD.mCentralDirOffset;
   return NO_ERROR;
 }
 
 void* ZipFile::uncompress(const ZipEntry* pEntry) const {
-  if (pEntry == nullptr || mZipFp == nullptr) return nullptr;
+  if (pEntry == nullptr || !mOpen) return nullptr;
+  FILE* in = streamAt(pEntry->getLFHOffset());
+  if (in == nullptr) return nullptr;
   size_t unlen = pEntry->getUncompressedLen();
   size_t clen = pEntry->getCompressedLen();
   void* buf = malloc(unlen != 0 ? unlen : 1);
   if (buf == nullptr) return nullptr;
 
   bool ok = false;
-  if (fseeko(mZipFp, pEntry->getFileOffset(), SEEK_SET) == 0) {
+  if (fseeko(in, pEntry->getFileOffset(), SEEK_SET) == 0) {
     switch (pEntry->getCompressionMethod()) {
       case ZipEntry::kCompressStored:
         // Stored data is its own size; anything else would read the bytes
         // of whatever follows the entry.
-        ok = unlen == clen && (unlen == 0 || fread(buf, 1, unlen, mZipFp) == unlen);
+        ok = unlen == clen && (unlen == 0 || fread(buf, 1, unlen, in) == unlen);
         break;
       case ZipEntry::kCompressDeflated:
-        ok = ZipUtils::inflateToBuffer(mZipFp, buf, static_cast<long>(unlen),
-                                       static_cast<long>(clen));
+        ok = ZipUtils::inflateToBuffer(in, buf, static_cast<long>(unlen), static_cast<long>(clen));
         break;
       default:
         break;

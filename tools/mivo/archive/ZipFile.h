@@ -1,13 +1,20 @@
 // The tool's editor for ZIP archives: opens an existing archive or starts a
 // new one, lists its entries, adds files, memory buffers and pre-compressed
-// gzip files, marks entries for removal, and on flush() compacts the file in
-// place and writes a fresh central directory.
+// gzip files, marks entries for removal, and on flush() compacts the archive
+// and writes a fresh central directory.
 //
 // Only what packages need is supported: one disk, no ZIP64, no encryption,
-// methods stored and deflated. There is no temporary file: new data is
-// written where the old central directory began, so between an add or remove
-// and the next flush() the file on disk has no valid directory. flush() (or
-// the destructor of a writable archive) makes it whole again.
+// methods stored and deflated. The archive on disk is never written in
+// place: the first change after opening (or after a flush) starts a
+// replacement file beside it (see PendingFile), new entry data goes there,
+// and flush() copies the entries that stay into it, compacted, writes the
+// directory and renames it over the archive. Until then the archive is as it
+// was; a crash or a failed flush leaves it so. The bytes of the result are
+// those an in-place rewrite would give: entries keep their order and their
+// bytes, removed entries' spans are closed up.
+//
+// Every new entry is stamped with the same time: SOURCE_DATE_EPOCH when the
+// environment sets it (see EntryTime.h), else 1980-01-01 00:00, in UTC.
 //
 // The format's limits are enforced: an add that would take the archive past
 // 65535 entries or past 4 GiB - 1 bytes is refused with BAD_VALUE and leaves
@@ -19,11 +26,14 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <ctime>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
 
+#include "common/PendingFile.h"
 #include "archive/ZipEntry.h"
 #include "utils/Errors.h"
 
@@ -41,7 +51,7 @@ class ZipFile {
   static constexpr uint64_t kMaxArchiveSize = 0xFFFFFFFF;
 
   ZipFile() = default;
-  // Flushes a writable archive, then closes the stream.
+  // Flushes a writable archive, then closes the streams.
   ~ZipFile();
   ZipFile(const ZipFile&) = delete;
   ZipFile& operator=(const ZipFile&) = delete;
@@ -50,7 +60,8 @@ class ZipFile {
   // be given (else INVALID_OPERATION). NAME_NOT_FOUND when the file does not
   // exist and creation was not asked for; PERMISSION_DENIED when it cannot be
   // opened for lack of rights; INVALID_OPERATION or UNKNOWN_ERROR when it is
-  // not a ZIP archive this editor can handle. A failed open leaves the object
+  // not a ZIP archive this editor can handle; BAD_VALUE when
+  // SOURCE_DATE_EPOCH is not a valid time. A failed open leaves the object
   // fit only for destruction.
   quorvex::status_t open(const char* zipFileName, int flags);
 
@@ -63,21 +74,51 @@ class ZipFile {
   quorvex::status_t add(const char* fileName, const char* storageName, int compressionMethod,
                         ZipEntry** ppEntry = nullptr) {
     return addCommon(fileName, nullptr, 0, storageName, ZipEntry::kCompressStored,
-                     compressionMethod, ppEntry);
+                     compressionMethod, nullptr, ppEntry);
   }
   // Adds the deflate stream inside the gzip file `fileName` as is, as a
   // deflated entry named `storageName`.
   quorvex::status_t addGzip(const char* fileName, const char* storageName,
                             ZipEntry** ppEntry = nullptr) {
     return addCommon(fileName, nullptr, 0, storageName, ZipEntry::kCompressDeflated,
-                     ZipEntry::kCompressDeflated, ppEntry);
+                     ZipEntry::kCompressDeflated, nullptr, ppEntry);
   }
   // Adds `size` bytes from memory under the entry name `storageName`; `data`
   // may be null when `size` is 0.
   quorvex::status_t add(const void* data, size_t size, const char* storageName,
                         int compressionMethod, ZipEntry** ppEntry = nullptr) {
     return addCommon(nullptr, data, size, storageName, ZipEntry::kCompressStored, compressionMethod,
-                     ppEntry);
+                     nullptr, ppEntry);
+  }
+
+  // An entry's data deflated ahead of its add, on any thread, so that many
+  // entries can be deflated at once and still be added in order.
+  struct Deflated {
+    bool ready = false;  // decided ahead; else the add deflates as usual
+    bool stored = true;  // deflating failed or saved less than a tenth: store
+    std::vector<uint8_t> bytes;
+    uint32_t crc32 = 0;
+    uint64_t uncompressedLen = 0;
+  };
+  // Files larger than this are left to their add, which deflates them as it
+  // writes them instead of holding them in memory.
+  static constexpr off_t kMaxDeflateAheadFileSize = 8 << 20;
+  // Deflates the file `fileName`, or `size` bytes of `data` when it is null,
+  // and decides between deflated and stored exactly as an add with method
+  // deflated does. Touches no archive. A file that cannot be read as a
+  // regular file, or is too large, is left to the add (not ready).
+  static void deflateAhead(const char* fileName, const void* data, size_t size, Deflated* out);
+  // The adds with method deflated, given what deflateAhead() made of the
+  // same input. The entry is the same, byte for byte, as add() makes.
+  quorvex::status_t addDeflated(const char* fileName, const char* storageName,
+                                const Deflated& ahead, ZipEntry** ppEntry = nullptr) {
+    return addCommon(fileName, nullptr, 0, storageName, ZipEntry::kCompressStored,
+                     ZipEntry::kCompressDeflated, &ahead, ppEntry);
+  }
+  quorvex::status_t addDeflated(const void* data, size_t size, const char* storageName,
+                                const Deflated& ahead, ZipEntry** ppEntry = nullptr) {
+    return addCommon(nullptr, data, size, storageName, ZipEntry::kCompressStored,
+                     ZipEntry::kCompressDeflated, &ahead, ppEntry);
   }
 
   // Results of every add: INVALID_OPERATION for a read-only archive or when
@@ -91,11 +132,18 @@ class ZipFile {
   // until then but is no longer found by name.
   quorvex::status_t remove(ZipEntry* pEntry);
 
-  // Frees the space of removed entries, writes the central directory and the
-  // end record, and truncates the file after them. Any failure (a move, a
-  // write, the truncation) is reported; after a failed move the archive may
-  // be damaged.
+  // Commits the changes: writes the replacement file (the entries that stay,
+  // the central directory and the end record) and renames it over the
+  // archive. An archive whose adds all failed and that lost no entry is left
+  // as it was. Any failure (a copy, a write, the sync or the rename) is
+  // reported, the replacement is removed and the archive on disk is as it
+  // was; the object is then fit only for destruction.
   quorvex::status_t flush();
+
+  // Drops every change since the last flush() without writing anything; the
+  // archive on disk stays as it was and the object is fit only for
+  // destruction.
+  void discard();
 
   // The last live entry named exactly `fileName`, or null.
   ZipEntry* getEntryByName(const char* fileName) const;
@@ -135,15 +183,27 @@ class ZipFile {
   quorvex::status_t readCentralDir();
   quorvex::status_t addCommon(const char* fileName, const void* data, size_t size,
                               const char* storageName, int sourceType, int compressionMethod,
-                              ZipEntry** ppEntry);
+                              const Deflated* ahead, ZipEntry** ppEntry);
   // Writes the data of a new entry at `startPosn`, the archive's position:
   // deflated when asked for and when that saves at least a tenth of the
-  // input, else stored. Reports the input's CRC-32 and length and the method
-  // used.
+  // input, else stored; `ahead`, when not null, is that deflate done
+  // already. Reports the input's CRC-32 and length and the method used.
   quorvex::status_t deflateOrStore(FILE* inputFp, const void* data, size_t size, off_t startPosn,
-                                   int compressionMethod, uint32_t* pCRC32,
+                                   int compressionMethod, const Deflated* ahead, uint32_t* pCRC32,
                                    uint64_t* pUncompressedLen, int* pMethod);
   quorvex::status_t crunchArchive();
+  // Completes the replacement file and renames it over the archive.
+  quorvex::status_t writeReplacement();
+  // Starts the replacement file if no rewrite is in progress.
+  quorvex::status_t beginRewrite();
+  // Copies bytes [src, src + n) of the archive being written to dst
+  // (dst <= src) in the replacement file: the part below mCommittedEnd comes
+  // from the committed archive, the rest is moved inside the replacement.
+  quorvex::status_t moveDown(off_t dst, off_t src, off_t n);
+  // The stream holding the archive's bytes at `offset`.
+  FILE* streamAt(off_t offset) const;
+  // Gives up the rewrite and the open streams.
+  void close();
   // Bytes the central directory and end record will take after the next
   // flush(), counting only live entries.
   uint64_t pendingDirectorySize() const {
@@ -153,7 +213,16 @@ class ZipFile {
   void addLive(ZipEntry* entry);
   void removeLive(ZipEntry* entry);
 
-  FILE* mZipFp = nullptr;
+  std::string mPath;       // the archive (symbolic links resolved)
+  FILE* mZipFp = nullptr;  // the archive as last committed; null while a new one is unwritten
+  PendingFile mPending;    // the replacement being written
+  // Bytes [0, mCommittedEnd) of the archive being written still lie in
+  // mZipFp only; everything from there on is in the replacement.
+  off_t mCommittedEnd = 0;
+  bool mNewArchive = false;  // nothing exists at mPath yet
+  bool mChanged = false;     // an entry was added or removed since the rewrite began
+  bool mOpen = false;        // opened, and neither discarded nor failed since
+  time_t mEntryWhen = 0;     // the time stamp of new entries
   EndOfCentralDir mEOCD;
   bool mReadOnly = false;
   bool mNeedCDRewrite = false;

@@ -5,13 +5,11 @@
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
-#include <sys/mman.h>
 #include <unistd.h>
 
 #include <cstddef>
 #include <string>
 
-#include "FuzzMemoryFile.h"
 #include "FuzzSeeds.h"
 #include "archive/ZipEntry.h"
 #include "archive/ZipFile.h"
@@ -24,7 +22,16 @@ namespace {
 // exhaust memory on a lying size.
 constexpr uint32_t kMaxExtract = 1u << 20;
 
-mivo_test::MemoryFile* gArchive = nullptr;
+// A real file in a directory of its own: the editor writes its result
+// beside the archive and renames it over it.
+std::string* gArchive = nullptr;
+
+bool writeArchive(const uint8_t* data, size_t size) {
+  FILE* fp = fopen(gArchive->c_str(), "wb");
+  if (fp == nullptr) return false;
+  bool ok = fwrite(data, 1, size, fp) == size;
+  return fclose(fp) == 0 && ok;
+}
 
 void readAll(ZipFile& zip) {
   for (int i = 0; i < zip.getNumEntries(); ++i) {
@@ -42,22 +49,29 @@ void readAll(ZipFile& zip) {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   mivo_test::writeFuzzSeedsIfAsked();
-  gArchive = new mivo_test::MemoryFile("edited.zip");
+  // Memory-backed where the system has it.
+  const char* base = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : getenv("TMPDIR");
+  std::string dir = std::string(base != nullptr ? base : "/tmp") + "/zipfile-fuzz-XXXXXX";
+  if (mkdtemp(dir.data()) == nullptr) {
+    perror("mkdtemp");
+    abort();
+  }
+  gArchive = new std::string(dir + "/edited.zip");
   return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  if (!gArchive->setContents(data, size)) return 0;
+  if (!writeArchive(data, size)) return 0;
   {
     ZipFile zip;
-    if (zip.open(gArchive->path(), ZipFile::kOpenReadOnly) != NO_ERROR) return 0;
+    if (zip.open(gArchive->c_str(), ZipFile::kOpenReadOnly) != NO_ERROR) return 0;
     readAll(zip);
   }
 
   bool rewritten = false;
   {
     ZipFile zip;
-    if (zip.open(gArchive->path(), ZipFile::kOpenReadWrite) != NO_ERROR) abort();  // opened above
+    if (zip.open(gArchive->c_str(), ZipFile::kOpenReadWrite) != NO_ERROR) abort();  // opened above
     if (zip.getNumEntries() > 0 && zip.remove(zip.getEntryByIndex(0)) == NO_ERROR) {
       rewritten = zip.flush() == NO_ERROR;
     }
@@ -75,7 +89,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   if (rewritten) {
     ZipFile zip;
-    if (zip.open(gArchive->path(), ZipFile::kOpenReadOnly) != NO_ERROR) {
+    if (zip.open(gArchive->c_str(), ZipFile::kOpenReadOnly) != NO_ERROR) {
       fprintf(stderr, "archive rewritten after a removal no longer opens\n");
       abort();
     }

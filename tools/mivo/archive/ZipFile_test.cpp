@@ -8,10 +8,13 @@
 #include <unistd.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "ResFixtureBuilder.h"
@@ -59,6 +62,32 @@ std::vector<std::string> namesOf(const ZipFile& zip) {
   std::vector<std::string> names;
   for (int i = 0; i < zip.getNumEntries(); i++)
     names.push_back(zip.getEntryByIndex(i)->getFileName());
+  return names;
+}
+
+// The exit code of `body` run in a child process that may write no file
+// past `limit` bytes (writes beyond fail instead of killing the child).
+int exitCodeUnderFileSizeLimit(rlim_t limit, const std::function<int()>& body) {
+  pid_t pid = fork();
+  if (pid < 0) return -1;
+  if (pid == 0) {
+    signal(SIGXFSZ, SIG_IGN);
+    struct rlimit rl = {limit, limit};
+    setrlimit(RLIMIT_FSIZE, &rl);
+    _exit(body());
+  }
+  int status = 0;
+  if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
+  return WEXITSTATUS(status);
+}
+
+// The names in a directory, sorted.
+std::vector<std::string> filesIn(const std::string& dir) {
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(dir)) {
+    names.push_back(e.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
   return names;
 }
 
@@ -634,31 +663,217 @@ TEST_F(ZipFileTest, RefusesToPassTheFormatLimits) {
   EXPECT_NE(nullptr, zip.getEntryByName("replacement"));
 }
 
+// Entries deflated ahead, on other threads, are the entries add() makes.
+TEST_F(ZipFileTest, DeflatingAheadGivesTheSameArchive) {
+  std::string noise;
+  uint32_t x = 1;
+  for (int i = 0; i < 5000; i++) noise += static_cast<char>((x = x * 1103515245u + 12345u) >> 24);
+  std::string text;
+  while (text.size() < 100000) text += "layout drawable string value " + std::to_string(text.size());
+  const std::vector<std::string> inputs = {
+      "",   std::string(1000, 'a'), noise, text, std::string(3 * 32768, 'z'),
+      "ab",
+  };
+  for (size_t i = 0; i < inputs.size(); i++) writeFile(path("in" + std::to_string(i)), inputs[i]);
+
+  {
+    ZipFile zip;
+    ASSERT_EQ(NO_ERROR, zip.open(path("plain.zip").c_str(), 6));
+    for (size_t i = 0; i < inputs.size(); i++) {
+      const std::string n = std::to_string(i);
+      ASSERT_EQ(NO_ERROR, zip.add(inputs[i].data(), inputs[i].size(), ("m" + n).c_str(), 8));
+      ASSERT_EQ(NO_ERROR, zip.add(path("in" + n).c_str(), ("f" + n).c_str(), 8));
+    }
+  }
+  std::vector<ZipFile::Deflated> fromMemory(inputs.size()), fromFiles(inputs.size());
+  std::vector<std::thread> threads;
+  for (size_t i = 0; i < inputs.size(); i++) {
+    threads.emplace_back([&, i] {
+      ZipFile::deflateAhead(nullptr, inputs[i].data(), inputs[i].size(), &fromMemory[i]);
+      ZipFile::deflateAhead(path("in" + std::to_string(i)).c_str(), nullptr, 0, &fromFiles[i]);
+    });
+  }
+  for (std::thread& t : threads) t.join();
+  {
+    ZipFile zip;
+    ASSERT_EQ(NO_ERROR, zip.open(path("ahead.zip").c_str(), 6));
+    for (size_t i = 0; i < inputs.size(); i++) {
+      const std::string n = std::to_string(i);
+      ASSERT_EQ(NO_ERROR, zip.addDeflated(inputs[i].data(), inputs[i].size(), ("m" + n).c_str(),
+                                          fromMemory[i]));
+      ASSERT_EQ(NO_ERROR, zip.addDeflated(path("in" + n).c_str(), ("f" + n).c_str(), fromFiles[i]));
+    }
+  }
+  EXPECT_TRUE(readFile(path("plain.zip")) == readFile(path("ahead.zip")));
+  // Both ways of deciding agree: empty and noise are stored, the rest deflated.
+  for (size_t i = 0; i < inputs.size(); i++) {
+    EXPECT_EQ(i == 0 || i == 2 || i == 5, fromMemory[i].stored) << i;
+    EXPECT_EQ(fromMemory[i].stored, fromFiles[i].stored) << i;
+  }
+  // A file that cannot be read is left to the add to report, and one too
+  // large to hold in memory to the add to deflate.
+  ZipFile::Deflated missing;
+  ZipFile::deflateAhead(path("missing").c_str(), nullptr, 0, &missing);
+  EXPECT_FALSE(missing.ready);
+  writeFile(path("large"), std::string(ZipFile::kMaxDeflateAheadFileSize + 1, 'L'));
+  ZipFile::Deflated large;
+  ZipFile::deflateAhead(path("large").c_str(), nullptr, 0, &large);
+  EXPECT_FALSE(large.ready);
+  ZipFile zip;
+  ASSERT_EQ(NO_ERROR, zip.open(path("ahead.zip").c_str(), ZipFile::kOpenReadWrite));
+  EXPECT_EQ(NAME_NOT_FOUND, zip.addDeflated(path("missing").c_str(), "x", missing));
+  ZipEntry* entry = nullptr;
+  ASSERT_EQ(NO_ERROR, zip.addDeflated(path("large").c_str(), "large", large, &entry));
+  EXPECT_EQ(ZipEntry::kCompressDeflated, entry->getCompressionMethod());
+}
+
+// `stub` in front of an archive made by makeZip, with every offset moved.
+std::string withStub(const std::string& stub, std::string zip) {
+  size_t cd = cdOf(zip);
+  for (size_t i = 0, p = cd; i < get16(zip, eocdOf(zip) + 10); i++) {
+    put32(zip, p + 42, get32(zip, p + 42) + static_cast<uint32_t>(stub.size()));
+    p += 46 + get16(zip, p + 28) + get16(zip, p + 30) + get16(zip, p + 32);
+  }
+  put32(zip, eocdOf(zip) + 16, static_cast<uint32_t>(cd + stub.size()));
+  return stub + zip;
+}
+
+// Changes are written to a replacement beside the archive, which takes its
+// place on flush(); the entries that stay keep their bytes, closed up, and
+// bytes in front of the first entry stay where they are.
+TEST_F(ZipFileTest, ChangesReachTheArchiveOnlyThroughFlush) {
+  const std::string original = withStub("STUB!", makeZip(kThree));
+  writeFile(path("x.zip"), original);
+  ZipFile zip;
+  ASSERT_EQ(NO_ERROR, zip.open(path("x.zip").c_str(), ZipFile::kOpenReadWrite));
+  const off_t gammaStart = zip.getEntryByName("gamma.txt")->getLFHOffset();
+  const off_t betaStart = zip.getEntryByName("beta.txt")->getLFHOffset();
+  const off_t cdStart = static_cast<off_t>(cdOf(original));
+  ASSERT_EQ(NO_ERROR, zip.remove(zip.getEntryByName("beta.txt")));
+  ASSERT_EQ(NO_ERROR, zip.add("fresh data", 10, "fresh", 0));
+
+  EXPECT_EQ(original, readFile(path("x.zip")));
+  std::vector<std::string> during = filesIn(dir.path());
+  ASSERT_EQ(2u, during.size());
+  EXPECT_EQ(0u, during[0].rfind(".x.zip.", 0)) << during[0];
+  // Old and new entries both read back before the flush.
+  EXPECT_EQ(kThree[0].data, entryData(zip, zip.getEntryByName("alpha.txt")));
+  EXPECT_EQ("fresh data", entryData(zip, zip.getEntryByName("fresh")));
+
+  ASSERT_EQ(NO_ERROR, zip.flush());
+  EXPECT_EQ((std::vector<std::string>{"x.zip"}), filesIn(dir.path()));
+  const std::string after = readFile(path("x.zip"));
+  const size_t kept = static_cast<size_t>(betaStart);
+  EXPECT_EQ(original.substr(0, kept), after.substr(0, kept));
+  EXPECT_EQ(
+      original.substr(static_cast<size_t>(gammaStart), static_cast<size_t>(cdStart - gammaStart)),
+      after.substr(kept, static_cast<size_t>(cdStart - gammaStart)));
+  EXPECT_EQ(betaStart, zip.getEntryByName("gamma.txt")->getLFHOffset());
+  EXPECT_EQ(betaStart + cdStart - gammaStart, zip.getEntryByName("fresh")->getLFHOffset());
+
+  // The same object goes on with the archive it wrote.
+  ASSERT_EQ(NO_ERROR, zip.remove(zip.getEntryByName("alpha.txt")));
+  ASSERT_EQ(NO_ERROR, zip.flush());
+  EXPECT_EQ((std::vector<std::string>{"x.zip"}), filesIn(dir.path()));
+  ZipFile check;
+  ASSERT_EQ(NO_ERROR, check.open(path("x.zip").c_str(), ZipFile::kOpenReadOnly));
+  EXPECT_EQ((std::vector<std::string>{"gamma.txt", "fresh"}), namesOf(check));
+  EXPECT_EQ(kThree[2].data, entryData(check, check.getEntryByName("gamma.txt")));
+  EXPECT_EQ("fresh data", entryData(check, check.getEntryByName("fresh")));
+  EXPECT_EQ("STUB!", readFile(path("x.zip")).substr(0, 5));
+}
+
+// Dropped changes, adds that all failed and flushes that fail leave the
+// archive file as it was (the same file, not a copy) and no other file.
+TEST_F(ZipFileTest, ArchiveStaysAsItWasWithoutASuccessfulFlush) {
+  const std::string original = makeZip(kThree);
+  writeFile(path("k.zip"), original);
+  struct stat before;
+  ASSERT_EQ(0, stat(path("k.zip").c_str(), &before));
+  {
+    ZipFile zip;
+    ASSERT_EQ(NO_ERROR, zip.open(path("k.zip").c_str(), ZipFile::kOpenReadWrite));
+    ASSERT_EQ(NO_ERROR, zip.add("x", 1, "x", 0));
+    ASSERT_EQ(NO_ERROR, zip.remove(zip.getEntryByName("alpha.txt")));
+    zip.discard();
+  }
+  {
+    ZipFile zip;
+    ASSERT_EQ(NO_ERROR, zip.open(path("k.zip").c_str(), ZipFile::kOpenReadWrite));
+    EXPECT_EQ(ALREADY_EXISTS, zip.add("x", 1, "beta.txt", 0));
+    EXPECT_EQ(NAME_NOT_FOUND, zip.add(path("missing").c_str(), "m", 8));
+    EXPECT_EQ(NO_ERROR, zip.flush());
+  }
+  struct stat after;
+  ASSERT_EQ(0, stat(path("k.zip").c_str(), &after));
+  EXPECT_EQ(before.st_ino, after.st_ino);
+  EXPECT_EQ(original, readFile(path("k.zip")));
+  EXPECT_EQ((std::vector<std::string>{"k.zip"}), filesIn(dir.path()));
+
+  // Under a file size limit the directory no longer fits after the new entry.
+  EXPECT_EQ(0, exitCodeUnderFileSizeLimit(4096, [&] {
+              ZipFile zip;
+              if (zip.open(path("k.zip").c_str(), ZipFile::kOpenReadWrite) != NO_ERROR) return 10;
+              std::string data(4096 - original.size() - 40, 'd');
+              if (zip.add(data.data(), data.size(), "d", 0) != NO_ERROR) return 11;
+              return zip.flush() != NO_ERROR ? 0 : 12;
+            }));
+  EXPECT_EQ(original, readFile(path("k.zip")));
+  EXPECT_EQ((std::vector<std::string>{"k.zip"}), filesIn(dir.path()));
+}
+
+// The replacement keeps the archive's permission bits and replaces the file
+// a link names, not the link; a new archive appears only on flush().
+TEST_F(ZipFileTest, ReplacementKeepsModeAndLinks) {
+  writeFile(path("m.zip"), makeZip(kThree));
+  ASSERT_EQ(0, chmod(path("m.zip").c_str(), 0640));
+  ASSERT_EQ(0, symlink("m.zip", path("link.zip").c_str()));
+  {
+    ZipFile zip;
+    ASSERT_EQ(NO_ERROR, zip.open(path("link.zip").c_str(), ZipFile::kOpenReadWrite));
+    ASSERT_EQ(NO_ERROR, zip.add("y", 1, "y", 0));
+    ASSERT_EQ(NO_ERROR, zip.flush());
+  }
+  struct stat st;
+  ASSERT_EQ(0, lstat(path("link.zip").c_str(), &st));
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  ASSERT_EQ(0, stat(path("m.zip").c_str(), &st));
+  EXPECT_EQ(0640u, st.st_mode & 07777);
+  ZipFile check;
+  ASSERT_EQ(NO_ERROR, check.open(path("m.zip").c_str(), ZipFile::kOpenReadOnly));
+  EXPECT_NE(nullptr, check.getEntryByName("y"));
+
+  const mode_t mask = umask(022);
+  {
+    ZipFile zip;
+    ASSERT_EQ(NO_ERROR, zip.open(path("new.zip").c_str(), 6));
+    ASSERT_EQ(NO_ERROR, zip.add("z", 1, "z", 0));
+    EXPECT_NE(0, access(path("new.zip").c_str(), F_OK));
+    ASSERT_EQ(NO_ERROR, zip.flush());
+  }
+  umask(mask);
+  ASSERT_EQ(0, stat(path("new.zip").c_str(), &st));
+  EXPECT_EQ(0644u, st.st_mode & 07777);
+
+  // A directory that does not exist fails the open, as it always did.
+  ZipFile nowhere;
+  EXPECT_EQ(NAME_NOT_FOUND, nowhere.open(path("no/such/dir.zip").c_str(), 6));
+}
+
 // A directory that cannot be written (here: past the file size limit) is a
 // failed flush, not a success.
 TEST_F(ZipFileTest, FlushReportsWriteFailures) {
   const std::string file = path("limit.zip");
-  pid_t pid = fork();
-  ASSERT_GE(pid, 0);
-  if (pid == 0) {
-    signal(SIGXFSZ, SIG_IGN);
-    struct rlimit limit = {4096, 4096};
-    setrlimit(RLIMIT_FSIZE, &limit);
-    int code = 0;
-    {
-      ZipFile zip;
-      if (zip.open(file.c_str(), 6) != NO_ERROR) _exit(10);
-      // 31 + 4030 bytes of entry fit; the 69 bytes of directory do not.
-      std::string data(4030, 'd');
-      if (zip.add(data.data(), data.size(), "d", 0) != NO_ERROR) _exit(11);
-      code = zip.flush() != NO_ERROR ? 0 : 12;
-    }
-    _exit(code);
-  }
-  int status = 0;
-  ASSERT_EQ(pid, waitpid(pid, &status, 0));
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(0, WEXITSTATUS(status));
+  EXPECT_EQ(0, exitCodeUnderFileSizeLimit(4096, [&] {
+              ZipFile zip;
+              if (zip.open(file.c_str(), 6) != NO_ERROR) return 10;
+              // 31 + 4030 bytes of entry fit; the 69 bytes of directory do not.
+              std::string data(4030, 'd');
+              if (zip.add(data.data(), data.size(), "d", 0) != NO_ERROR) return 11;
+              return zip.flush() != NO_ERROR ? 0 : 12;
+            }));
+  // Nothing is left behind: no archive, no replacement.
+  EXPECT_EQ(std::vector<std::string>{}, filesIn(dir.path()));
 }
 
 }  // namespace

@@ -2,7 +2,9 @@
 # Times mivo's archive commands against Debian's zip tools on one machine:
 #   - `mivo list -v` against `zipinfo` on a 20,000-entry archive;
 #   - `mivo add` of 1,000 files against `zip -9` adding the same files to a
-#     copy of that archive.
+#     copy of that archive;
+#   - `mivo remove` of 1,000 entries spread over that archive against
+#     `zip -d` removing the same entries from a copy.
 # Prints the best of several runs, the time ratio (mivo / peer) and each
 # side's peak resident memory.
 #
@@ -91,6 +93,17 @@ restore = lambda: shutil.copyfile("../big.zip", "copy.zip")
 results.append(("add 1,000 files: mivo add vs zip -9",
                 best(lambda: [mivo, "add", "copy.zip"] + rel, restore),
                 best(lambda: ["zip", "-q", "-9", "copy.zip"] + rel, restore)))
+
+removed = ["res/dir%03d/entry%05d.%s" % (i % 200, i, "png" if i % 4 == 0 else "xml")
+           for i in range(0, 20000, 20)]
+results.append(("remove 1,000 entries: mivo remove vs zip -d",
+                best(lambda: [mivo, "remove", "copy.zip"] + removed, restore),
+                best(lambda: ["zip", "-q", "-d", "copy.zip"] + removed, restore)))
+shutil.copyfile("../big.zip", "copy.zip")
+run([mivo, "remove", "copy.zip"] + removed)
+check = subprocess.run(["unzip", "-tqq", "copy.zip"], capture_output=True, text=True)
+if check.returncode != 0:
+    sys.exit("zip_bench: archive written by mivo remove failed unzip -t: " + check.stdout + check.stderr)
 
 # The archive mivo wrote must still be sound.
 shutil.copyfile("../big.zip", "copy.zip")

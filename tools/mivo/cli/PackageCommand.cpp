@@ -5,8 +5,10 @@
 #include <cstdio>
 #include <cstring>
 
+#include "archive/EntryTime.h"
 #include "cli/Bundle.h"
 #include "cli/Commands.h"
+#include "common/JobCount.h"
 #include "common/SourcePos.h"
 #include "compile/BuildResources.h"
 #include "input/MivoAssets.h"
@@ -190,6 +192,9 @@ int compileAndWrite(Bundle* bundle, const sp<MivoAssets>& assets, const sp<VixBu
 }
 
 int runPackageSteps(Bundle* bundle) {
+  // The environment's settings are checked before any input is read.
+  if (!checkJobCount() || !checkSourceDateEpoch()) return kFailure;
+
   const sp<WeakResourceFilter> configFilter = parseConfigFilter(bundle);
   if (configFilter == nullptr) return kFailure;
 

@@ -5,11 +5,15 @@
 
 #include <vector>
 
+#include "common/DeferredOutput.h"
+
 using namespace quorvex;
 
 namespace {
 
-// The process-wide error list. Only the main thread reports through it.
+// The process-wide error list. Only the main thread reports into it; work
+// on other threads reports into a DeferredOutput that the main thread
+// replays.
 std::vector<ErrorPos>& errorList() {
   static std::vector<ErrorPos>* list = new std::vector<ErrorPos>();
   return *list;
@@ -35,11 +39,11 @@ void ErrorPos::print(FILE* to) const {
   }
 
   if (file.isEmpty()) {
-    fprintf(to, "%s%s\n", type, error.string());
+    reportf(to, "%s%s\n", type, error.string());
   } else if (line < 0) {
-    fprintf(to, "%s: %s%s\n", file.string(), type, error.string());
+    reportf(to, "%s: %s%s\n", file.string(), type, error.string());
   } else {
-    fprintf(to, "%s:%d: %s%s\n", file.string(), line, type, error.string());
+    reportf(to, "%s:%d: %s%s\n", file.string(), line, type, error.string());
   }
 }
 
@@ -56,7 +60,8 @@ void SourcePos::error(const char* fmt, ...) const {
   va_start(ap, fmt);
   String8 msg = String8::formatV(fmt, ap);
   va_end(ap);
-  errorList().push_back(ErrorPos(file, line, msg, ErrorPos::ERROR));
+  ErrorPos collected(file, line, msg, ErrorPos::ERROR);
+  if (!deferError(collected)) addError(collected);
 }
 
 void SourcePos::warning(const char* fmt, ...) const {
@@ -82,6 +87,8 @@ bool SourcePos::operator<(const SourcePos& rhs) const {
 }
 
 bool SourcePos::hasErrors() { return !errorList().empty(); }
+
+void SourcePos::addError(const ErrorPos& error) { errorList().push_back(error); }
 
 void SourcePos::printErrors(FILE* to) {
   for (const ErrorPos& e : errorList()) e.print(to);

@@ -8,12 +8,15 @@
 // and notes are printed to standard error at once. Each report reads
 //   "<file>:<line>: <level>: <message>"
 // where an empty file leaves out "<file>:<line>: " and a negative line
-// leaves out "<line>:".
+// leaves out "<line>:". On a thread that defers its output (see
+// DeferredOutput), errors, warnings and notes are held there instead.
 #pragma once
 
 #include <stdio.h>
 
 #include "utils/String8.h"
+
+struct ErrorPos;
 
 class SourcePos {
  public:
@@ -39,6 +42,8 @@ class SourcePos {
   static bool hasErrors();
   // Prints every collected error, in the order collected.
   static void printErrors(FILE* to);
+  // Appends an error collected elsewhere (see DeferredOutput).
+  static void addError(const ErrorPos& error);
   // Forgets the collected errors. Commands never do; a fuzz target that
   // compiles many inputs in one process does, so that the list stays small.
   static void clearErrors();

@@ -4,8 +4,13 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <set>
+#include <vector>
 
 #include "cli/Bundle.h"
+#include "common/DeferredOutput.h"
+#include "common/JobCount.h"
+#include "common/OrderedRun.h"
 #include "compile/ManifestAdjust.h"
 #include "compile/ManifestValidation.h"
 #include "compile/PlatformBuildVersion.h"
@@ -172,108 +177,182 @@ bool registerImages(Bundle* bundle, const sp<MivoAssets>& assets, ResourceTable*
   return registerFiles(bundle, assets, table, sets, type);
 }
 
-// The values files of the main tree, then of each overlay.
+// One values file, read ahead of its turn.
+struct ValuesUnit {
+  sp<MivoFile> file;
+  ResTable_config params;
+  bool overlay = false;
+  std::unique_ptr<ResXMLTree> block;
+  status_t readResult = NO_ERROR;
+  // What was reported before the unit's turn (listing its directory), then
+  // what reading it reported.
+  DeferredOutput reports;
+};
+
+// The values files of the main tree, then of each overlay, compiled in
+// that order. Reading a file (parsing its XML) touches nothing but the file
+// and runs on MIVO_JOBS threads ahead of the compiling, which builds the
+// table and runs here; everything is reported in the serial order.
 bool compileValues(Bundle* bundle, const sp<MivoAssets>& assets, ResourceTable* table) {
   bool ok = true;
+  std::vector<ValuesUnit> units;
+  DeferredOutput pending;  // reports waiting for the next unit (or the end)
   for (sp<MivoAssets> current = assets; current != nullptr; current = current->getOverlay()) {
     ResourceTypeMap* map = current->getResources();
     const sp<ResourceTypeSet> values = map != nullptr ? typeSet(map, "values") : nullptr;
     if (values == nullptr) continue;
     ResourceDirIterator it(values, String8("values"));
     ssize_t res;
-    while ((res = it.next()) == NO_ERROR) {
-      if (compileResourceFile(bundle, assets, it.getFile(), it.getParams(), current != assets,
-                              table) != NO_ERROR) {
-        ok = false;
+    while (true) {
+      {
+        DeferredOutputScope scope(&pending);
+        res = it.next();
       }
+      if (res != NO_ERROR) break;
+      ValuesUnit& unit = units.emplace_back();
+      unit.file = it.getFile();
+      unit.params = it.getParams();
+      unit.overlay = current != assets;
+      std::swap(unit.reports, pending);
     }
     if (res < 0) ok = false;
   }
+
+  runOrdered(
+      units.size(), jobCount(),
+      [&](size_t i) {
+        DeferredOutputScope scope(&units[i].reports);
+        units[i].block = std::make_unique<ResXMLTree>();
+        units[i].readResult = readResourceFile(units[i].file, units[i].block.get());
+      },
+      [&](size_t i) {
+        ValuesUnit& unit = units[i];
+        unit.reports.replay();
+        if (unit.readResult != NO_ERROR ||
+            compileResourceFile(bundle, assets, unit.file, *unit.block, unit.params, unit.overlay,
+                                table) != NO_ERROR) {
+          ok = false;
+        }
+        unit.block.reset();
+        return true;
+      });
+  pending.replay();
   return ok;
 }
 
-enum class XmlCheck { None, PlainIds };
+enum class XmlCheck { None, PlainIds, Image };
 
-// Every XML file of one type compiled; layouts and menus are also
-// checked for plain "id" attributes.
-bool compileXmlType(Bundle* bundle, const sp<MivoAssets>& assets, ResourceTable* table,
-                    const TypeSets& sets, FileType type, int flags, XmlCheck check,
-                    bool onlyXmlFiles = false) {
+// What is checked after each unit of the XML step.
+struct XmlStepCheck {
+  XmlCheck check;
+};
+
+// The XML files of one type, as units of the XML step; layouts and menus
+// are checked for plain "id" attributes afterwards, images are compiled only
+// when they are XML. Registering the files iterated these sets already, so
+// the iterator cannot fail here; should it, the step fails all the same.
+bool collectXmlType(const Bundle* bundle, const TypeSets& sets, FileType type, int flags,
+                    XmlCheck check, bool onlyXmlFiles, std::vector<XmlCompileUnit>* units,
+                    std::vector<XmlStepCheck>* checks) {
   if (sets[type] == nullptr) return true;
-  bool ok = true;
   ResourceDirIterator it(sets[type], String8(kFileTypeNames[type]));
   ssize_t res;
   while ((res = it.next()) == NO_ERROR) {
     const sp<MivoFile>& file = it.getFile();
-    if (onlyXmlFiles && file->getSourceFile().getPathExtension() != ".xml") continue;
-    const status_t err =
-        compileXmlFile(bundle, assets, String16(it.getBaseName()), file, table, flags);
-    if (err != NO_ERROR || !file->hasData()) {
-      ok = false;
-      continue;
+    XmlCompileUnit unit;
+    if (check == XmlCheck::Image) {
+      // As postProcessImage() does: every other image is done already.
+      if (!xmlImageResourceName(file, &unit.resourceName)) continue;
+      unit.options = xmlCompileFlags(bundle);
+    } else {
+      if (onlyXmlFiles && file->getSourceFile().getPathExtension() != ".xml") continue;
+      unit.resourceName = String16(it.getBaseName());
+      unit.options = flags;
     }
-    if (check == XmlCheck::PlainIds) {
-      ResXMLTree block;
-      if (block.setTo(file->getData(), file->getSize(), true) != NO_ERROR) {
-        ok = false;
-        continue;
-      }
-      // Named by the file the user wrote, not by the compiled buffer.
-      checkForIds(file->getSourceFile(), block);
-    }
+    unit.target = file;
+    units->push_back(unit);
+    checks->push_back({check});
   }
-  return ok && res >= 0;
+  return res >= 0;
 }
 
-bool postProcessImages(Bundle* bundle, const sp<MivoAssets>& assets, ResourceTable* table,
-                       const TypeSets& sets, FileType type) {
-  if (sets[type] == nullptr) return true;
-  bool ok = true;
-  ResourceDirIterator it(sets[type], String8(kFileTypeNames[type]));
-  ssize_t res;
-  while ((res = it.next()) == NO_ERROR) {
-    if (postProcessImage(bundle, assets, table, it.getFile()) != NO_ERROR) ok = false;
+// After a unit: whether it succeeded, and the plain-id warnings.
+bool checkXmlUnit(const XmlCompileUnit& unit, const XmlStepCheck& check) {
+  if (unit.result != NO_ERROR) return false;
+  if (check.check == XmlCheck::Image) return true;
+  const sp<MivoFile>& file = unit.target;
+  if (!file->hasData()) return false;
+  if (check.check == XmlCheck::PlainIds) {
+    ResXMLTree block;
+    if (block.setTo(file->getData(), file->getSize(), true) != NO_ERROR) return false;
+    // Named by the file the user wrote, not by the compiled buffer.
+    checkForIds(file->getSourceFile(), block);
   }
-  return ok && res >= 0;
+  return true;
 }
 
+// Every XML file, type by type in a fixed order, compiled as one batch.
 bool compileXmlFiles(Bundle* bundle, const sp<MivoAssets>& assets, ResourceTable* table,
                      const TypeSets& sets, int flags) {
-  bool ok = true;
-  ok &= compileXmlType(bundle, assets, table, sets, kLayout, flags, XmlCheck::PlainIds);
+  std::vector<XmlCompileUnit> units;
+  std::vector<XmlStepCheck> checks;
+  bool listed = true;
+  auto collect = [&](FileType type, XmlCheck check, bool onlyXmlFiles = false) {
+    listed &= collectXmlType(bundle, sets, type, flags, check, onlyXmlFiles, &units, &checks);
+  };
+  collect(kLayout, XmlCheck::PlainIds);
   for (FileType type : {kAnim, kAnimator, kInterpolator, kTransition, kXml}) {
-    ok &= compileXmlType(bundle, assets, table, sets, type, flags, XmlCheck::None);
+    collect(type, XmlCheck::None);
   }
-  ok &= postProcessImages(bundle, assets, table, sets, kDrawable);
-  ok &= postProcessImages(bundle, assets, table, sets, kMipmap);
-  ok &= compileXmlType(bundle, assets, table, sets, kColor, flags, XmlCheck::None);
-  ok &= compileXmlType(bundle, assets, table, sets, kMenu, flags, XmlCheck::PlainIds);
+  collect(kDrawable, XmlCheck::Image);
+  collect(kMipmap, XmlCheck::Image);
+  collect(kColor, XmlCheck::None);
+  collect(kMenu, XmlCheck::PlainIds);
   // Fonts are files of their own; only font families are XML.
-  ok &= compileXmlType(bundle, assets, table, sets, kFont, flags, XmlCheck::None, true);
+  collect(kFont, XmlCheck::None, true);
+
+  bool ok = listed;
+  compileXmlBatch(bundle, assets, table, units,
+                  [&](size_t i) { ok &= checkXmlUnit(units[i], checks[i]); });
   return ok;
 }
 
 // The files the compatibility passes generated while compiling;
-// compiling one may queue more.
+// compiling one may queue more. They are compiled in batches of what is
+// queued, which keeps the order of the queue: whatever a batch queues comes
+// after it. A tree queued twice goes into a later batch, since the units of
+// one batch must not share a tree.
 bool compileGeneratedFiles(Bundle* bundle, const sp<MivoAssets>& assets, ResourceTable* table,
                            int flags) {
   bool ok = true;
   std::queue<CompileResourceWorkItem>& queue = table->getWorkQueue();
   while (!queue.empty()) {
-    const CompileResourceWorkItem item = queue.front();
-    queue.pop();
-    int itemFlags = flags;
-    if (!item.needsCompiling) {
-      itemFlags &= ~(XML_COMPILE_ASSIGN_ATTRIBUTE_IDS | XML_COMPILE_PARSE_VALUES);
+    std::vector<CompileResourceWorkItem> items;
+    std::vector<XmlCompileUnit> units;
+    std::set<const XMLNode*> trees;
+    while (!queue.empty() && trees.insert(queue.front().xmlRoot.get()).second) {
+      items.push_back(queue.front());
+      queue.pop();
+      const CompileResourceWorkItem& item = items.back();
+      XmlCompileUnit unit;
+      unit.resourceName = item.resourceName;
+      unit.target = item.file;
+      unit.root = item.xmlRoot;
+      unit.options = flags;
+      if (!item.needsCompiling) {
+        unit.options &= ~(XML_COMPILE_ASSIGN_ATTRIBUTE_IDS | XML_COMPILE_PARSE_VALUES);
+      }
+      units.push_back(unit);
     }
-    const status_t err = compileXmlFile(bundle, assets, item.resourceName, item.xmlRoot, item.file,
-                                        table, itemFlags);
-    if (err != NO_ERROR || !item.file->hasData()) {
-      ok = false;
-      continue;
-    }
-    assets->addResource(item.resPath.getPathLeaf(), item.resPath, item.file,
-                        item.file->getResourceType());
+    compileXmlBatch(bundle, assets, table, units, [&](size_t i) {
+      const CompileResourceWorkItem& item = items[i];
+      if (units[i].result != NO_ERROR || !item.file->hasData()) {
+        ok = false;
+        return;
+      }
+      assets->addResource(item.resPath.getPathLeaf(), item.resPath, item.file,
+                          item.file->getResourceType());
+    });
   }
   return ok;
 }

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "common/DeferredOutput.h"
+
 using namespace quorvex;
 
 ResourceDirIterator::ResourceDirIterator(const sp<ResourceTypeSet>& set, const String8& resType)
@@ -27,7 +29,7 @@ ssize_t ResourceDirIterator::next() {
     const ssize_t dot = mLeafName.find(".");
     mBaseName = dot >= 0 ? String8(mLeafName.string(), static_cast<size_t>(dot)) : mLeafName;
     if (mBaseName.isEmpty()) {
-      fprintf(stderr, "Error: malformed resource filename %s\n",
+      reportf(stderr, "Error: malformed resource filename %s\n",
               mFile->getPrintableSource().string());
       return UNKNOWN_ERROR;
     }

@@ -167,12 +167,12 @@ status_t ResourceTable::extractInlineResource(const Bundle* bundle, const String
                                file->getResourceType().c_str(), String8(nestedName).c_str())));
   parent->getChildren().removeAt(index);
 
-  // Inline resources within this one are named after it.
-  const sp<XMLNode> nestedRoot = wrapInNamespaces(content, namespaces);
+  // Inline resources within this one stay in its tree: compiling it from the
+  // queue extracts them, named after it, once every file compiled before has
+  // had its own extracted.
   const sp<MivoFile> nestedFile =
       new MivoFile(file->getSourceFile(), file->getGroupEntry(), file->getResourceType());
-  const status_t err = processBundleFormat(bundle, nestedName, nestedFile, nestedRoot);
-  if (err != NO_ERROR) return err;
-  mWorkQueue.push(CompileResourceWorkItem{nestedName, resPath, nestedFile, nestedRoot, true});
+  mWorkQueue.push(CompileResourceWorkItem{nestedName, resPath, nestedFile,
+                                          wrapInNamespaces(content, namespaces), true});
   return NO_ERROR;
 }

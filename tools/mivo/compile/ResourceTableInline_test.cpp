@@ -127,7 +127,7 @@ TEST_F(InlineResourceTest, NamesTakenInTheFilesConfigurationAreSkipped) {
   EXPECT_EQ(0, items[1].file->getGroupEntry().compare(MivoGroupEntry(land)));
 }
 
-TEST_F(InlineResourceTest, InlineResourcesWithinOneAreNamedAfterIt) {
+TEST_F(InlineResourceTest, InlineResourcesWithinOneAreExtractedWhenItIsCompiled) {
   ASSERT_EQ(NO_ERROR,
             process("<animated-vector xmlns:mivo=\"http://schemas.quorvex.com/mivo\">\n"
                     "  <mivo:attr name=\"quorvex:textColor\">\n"
@@ -135,18 +135,32 @@ TEST_F(InlineResourceTest, InlineResourcesWithinOneAreNamedAfterIt) {
                     "      <mivo:attr name=\"quorvex:paddingStart\"><vector/></mivo:attr>\n"
                     "    </layer-list>\n"
                     "  </mivo:attr>\n"
+                    "  <mivo:attr name=\"quorvex:elevation\"><vector/></mivo:attr>\n"
                     "</animated-vector>\n"))
       << newCollectedErrors();
+  // The inner one waits in anim_1's tree, so the outer ones are numbered
+  // (and get their identifiers) first.
   std::vector<CompileResourceWorkItem> items = takeWorkItems(*env.table);
   ASSERT_EQ(2u, items.size());
-  EXPECT_STREQ("res/drawable/anim_1_1.xml", items[0].resPath.c_str());
-  EXPECT_STREQ("res/drawable/anim_1.xml", items[1].resPath.c_str());
+  EXPECT_STREQ("res/drawable/anim_1.xml", items[0].resPath.c_str());
+  EXPECT_STREQ("res/drawable/anim_2.xml", items[1].resPath.c_str());
+  EXPECT_EQ("(none)", itemValue("anim_1_1"));
+
+  ASSERT_EQ(NO_ERROR, env.table->processBundleFormat(&env.bundle, items[0].resourceName,
+                                                     items[0].file, items[0].xmlRoot))
+      << newCollectedErrors();
   EXPECT_EQ(
       "N: mivo=http://schemas.quorvex.com/mivo\n"
       "  E: layer-list (line=3)\n"
       "    A: http://schemas.quorvex.com/vix/res/quorvex:paddingStart="
       "\"@com.example.app:drawable/anim_1_1\" (Raw: \"@com.example.app:drawable/anim_1_1\")\n",
-      xmlTreeOf(items[1].xmlRoot));
+      xmlTreeOf(items[0].xmlRoot));
+  items = takeWorkItems(*env.table);
+  ASSERT_EQ(1u, items.size());
+  EXPECT_STREQ("res/drawable/anim_1_1.xml", items[0].resPath.c_str());
+  EXPECT_EQ("res/drawable/anim_1_1.xml", itemValue("anim_1_1"));
+  EXPECT_LT(env.table->getResId(kPkg, u("drawable"), u("anim_2")),
+            env.table->getResId(kPkg, u("drawable"), u("anim_1_1")));
 }
 
 TEST_F(InlineResourceTest, TheWrapperMayDeclareItsOwnNamespace) {

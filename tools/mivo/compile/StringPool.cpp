@@ -11,6 +11,7 @@
 
 #include "base/ByteReader.h"
 #include "cli/Bundle.h"
+#include "common/DeferredOutput.h"
 #include "compile/ChunkWriter.h"
 #include "input/MivoFile.h"
 #include "log/log.h"
@@ -137,7 +138,7 @@ ssize_t StringPool::add(const String16& value, bool mergeDuplicates, const Strin
   try {
     slot = mValues.try_emplace(value, mEntryArray.size());
   } catch (const std::bad_alloc&) {
-    fprintf(stderr, "Failure adding string %s\n", String8(value).string());
+    reportf(stderr, "Failure adding string %s\n", String8(value).string());
     return NO_MEMORY;
   }
   const bool isNew = slot.second;
@@ -149,7 +150,7 @@ ssize_t StringPool::add(const String16& value, bool mergeDuplicates, const Strin
     const ssize_t grown = mEntries.resize(eidx + 1);
     if (grown < 0) {
       mValues.erase(slot.first);
-      fprintf(stderr, "Failure adding string %s\n", String8(value).string());
+      reportf(stderr, "Failure adding string %s\n", String8(value).string());
       return grown;
     }
     mEntries.editItemAt(eidx).value = value;
@@ -383,7 +384,7 @@ status_t StringPool::addStyleTagNames() {
     for (entry_style_span& span : style.spans) {
       const ssize_t idx = add(span.name, true);
       if (idx < 0) {
-        fprintf(stderr, "Error adding span for style tag '%s'\n", String8(span.name).string());
+        reportf(stderr, "Error adding span for style tag '%s'\n", String8(span.name).string());
         return static_cast<status_t>(idx);
       }
       span.span.name.index = static_cast<uint32_t>(idx);
@@ -434,12 +435,12 @@ status_t StringPool::writeStrings(MivoFile* file) {
     }
   }
   if (out.status() != NO_ERROR) {
-    fprintf(stderr, "ERROR: Out of memory for string pool\n");
+    reportf(stderr, "ERROR: Out of memory for string pool\n");
     return NO_MEMORY;
   }
   out.pad(4, stringsStart);
   if (out.status() != NO_ERROR) {
-    fprintf(stderr, "ERROR: Out of memory padding string pool\n");
+    reportf(stderr, "ERROR: Out of memory padding string pool\n");
     return NO_MEMORY;
   }
   return NO_ERROR;
@@ -465,7 +466,7 @@ status_t StringPool::writeStyles(MivoFile* file) {
     out.u32(ResStringPool_span::END);
   }
   if (out.status() != NO_ERROR) {
-    fprintf(stderr, "ERROR: Out of memory for string styles\n");
+    reportf(stderr, "ERROR: Out of memory for string styles\n");
     return NO_MEMORY;
   }
   return NO_ERROR;
@@ -483,7 +484,7 @@ status_t StringPool::writeInto(MivoFile* file, size_t chunkStart) {
   const size_t stringsStart = kHeaderSize + 4 * entryCount + 4 * styleCount;
   out.zeros(stringsStart);
   if (out.status() != NO_ERROR) {
-    fprintf(stderr, "ERROR: Out of memory for string pool\n");
+    reportf(stderr, "ERROR: Out of memory for string pool\n");
     return NO_MEMORY;
   }
   status_t err = writeStrings(file);
@@ -493,12 +494,12 @@ status_t StringPool::writeInto(MivoFile* file, size_t chunkStart) {
   if (err != NO_ERROR) return err;
   out.pad(4, chunkStart);
   if (out.status() != NO_ERROR) {
-    fprintf(stderr, "ERROR: Out of memory for string pool\n");
+    reportf(stderr, "ERROR: Out of memory for string pool\n");
     return NO_MEMORY;
   }
   const size_t chunkSize = out.offset() - chunkStart;
   if (chunkSize > std::numeric_limits<uint32_t>::max()) {
-    fprintf(stderr, "ERROR: string pool of %zu bytes is larger than a chunk can be\n", chunkSize);
+    reportf(stderr, "ERROR: string pool of %zu bytes is larger than a chunk can be\n", chunkSize);
     return BAD_VALUE;
   }
 

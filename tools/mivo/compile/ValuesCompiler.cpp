@@ -270,10 +270,12 @@ status_t compileBag(ValuesFileState& f, ResourceElement& e) {
         return UNKNOWN_ERROR;
       }
       String16 key;
-      if (!bagItemKey(f, e, &arrayIndex, &key)) fail(f, e);
+      const bool hasKey = bagItemKey(f, e, &arrayIndex, &key);
+      if (!hasKey) fail(f, e);
       ResXMLParser::ResXMLPosition start;
       f.block.getPosition(&start);
-      if (!bagDeclared || key.isEmpty()) {
+      // An empty name is still a key: it fails when keys are resolved.
+      if (!bagDeclared || !hasKey) {
         skipElement(f.block);
         continue;
       }
@@ -379,12 +381,23 @@ bool isGeneratedPseudoLocale(const ValuesFileState& f) {
 
 bool localeIsDefined(const ResTable_config& config) { return config.locale == 0; }
 
+status_t readResourceFile(const sp<MivoFile>& in, ResXMLTree* block) {
+  return parseXMLResource(in, block, false, true);
+}
+
 status_t compileResourceFile(Bundle* bundle, const sp<MivoAssets>& assets, const sp<MivoFile>& in,
                              const ResTable_config& defParams, bool overwrite,
                              ResourceTable* outTable) {
   ResXMLTree block;
-  status_t err = parseXMLResource(in, &block, false, true);
+  status_t err = readResourceFile(in, &block);
   if (err != NO_ERROR) return err;
+  return compileResourceFile(bundle, assets, in, block, defParams, overwrite, outTable);
+}
+
+status_t compileResourceFile(Bundle* bundle, const sp<MivoAssets>& assets, const sp<MivoFile>& in,
+                             ResXMLTree& block, const ResTable_config& defParams, bool overwrite,
+                             ResourceTable* outTable) {
+  status_t err = NO_ERROR;
 
   const String8 source = in->getPrintableSource();
   ValuesFileState f{bundle,

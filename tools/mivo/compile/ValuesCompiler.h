@@ -32,6 +32,15 @@ quorvex::status_t compileResourceFile(Bundle* bundle, const quorvex::sp<MivoAsse
                                       const quorvex::ResTable_config& defParams, bool overwrite,
                                       ResourceTable* outTable);
 
+// The same for a file read already with readResourceFile(): reading, which
+// touches nothing but the file, may then run apart from compiling (on other
+// threads, ahead of its turn).
+quorvex::status_t readResourceFile(const quorvex::sp<MivoFile>& in, quorvex::ResXMLTree* block);
+quorvex::status_t compileResourceFile(Bundle* bundle, const quorvex::sp<MivoAssets>& assets,
+                                      const quorvex::sp<MivoFile>& in, quorvex::ResXMLTree& block,
+                                      const quorvex::ResTable_config& defParams, bool overwrite,
+                                      ResourceTable* outTable);
+
 // A resource by type and name, ordered by type, then name.
 struct TypeAndName {
   quorvex::String16 type;

@@ -236,10 +236,10 @@ void compileAddResource(ValuesFileState& f) {
 
 // Compiles the attribute the parser is on; UNKNOWN_ERROR when the file must
 // end.
-status_t compileAttr(ValuesFileState& f, String16* outIdent, bool inStyleable) {
+status_t compileAttr(ValuesFileState& f, bool inStyleable) {
   bool attrHasErrors = false;
   const status_t err =
-      compileAttribute(f.in, f.block, f.myPackage, f.table, outIdent, inStyleable, &attrHasErrors);
+      compileAttribute(f.in, f.block, f.myPackage, f.table, nullptr, inStyleable, &attrHasErrors);
   if (attrHasErrors) f.hasErrors = true;
   return err;
 }
@@ -274,10 +274,12 @@ status_t compileDeclareStyleable(ValuesFileState& f) {
       }
       const SourcePos attrPos = f.here();
       const String16 comment = nodeComment(f.block);
+      // A nameless attribute is reported by compileAttr; an empty name is
+      // refused by the symbols.
       String16 itemIdent;
-      if (compileAttr(f, &itemIdent, true) != NO_ERROR) return UNKNOWN_ERROR;
-      // A nameless attribute has been reported already.
-      if (symbols != nullptr && !itemIdent.isEmpty()) {
+      const bool named = attributeText(f.block, u"name", &itemIdent);
+      if (compileAttr(f, true) != NO_ERROR) return UNKNOWN_ERROR;
+      if (symbols != nullptr && named) {
         if (symbols->addSymbol(utf8(itemIdent), 0, attrPos) != NO_ERROR) {
           f.hasErrors = true;
         } else {
@@ -299,7 +301,7 @@ status_t compileDeclareStyleable(ValuesFileState& f) {
 bool compileNonResource(ValuesFileState& f, status_t* outErr) {
   *outErr = NO_ERROR;
   if (elementIs(f.block, u"attr")) {
-    *outErr = compileAttr(f, nullptr, false);
+    *outErr = compileAttr(f, false);
     return true;
   }
   if (elementIs(f.block, u"declare-styleable")) {

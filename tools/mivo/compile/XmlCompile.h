@@ -5,6 +5,9 @@
 // allow it), the manifest always with UTF-16.
 #pragma once
 
+#include <functional>
+#include <vector>
+
 #include "input/MivoAssets.h"
 #include "utils/Errors.h"
 #include "utils/RefBase.h"
@@ -58,6 +61,39 @@ quorvex::status_t compileXmlFile(const Bundle* bundle, const quorvex::sp<MivoAss
                                  const quorvex::sp<XMLNode>& root,
                                  const quorvex::sp<MivoFile>& target, ResourceTable* table,
                                  int options);
+
+// The two halves of compileXmlFile() for a parsed tree: the steps that use
+// the resource table and the options (compatibility passes, white space,
+// attribute identifiers, typed values), which may replace `*root` by a copy;
+// then the flattening into `target`, which touches nothing but the tree and
+// the target.
+quorvex::status_t prepareXmlTree(const Bundle* bundle, const quorvex::sp<MivoAssets>& assets,
+                                 const quorvex::String16& resourceName, quorvex::sp<XMLNode>* root,
+                                 const quorvex::sp<MivoFile>& target, ResourceTable* table,
+                                 int options);
+quorvex::status_t flattenXmlTree(const quorvex::sp<XMLNode>& root,
+                                 const quorvex::sp<MivoFile>& target, int options);
+
+// One file of a batch for compileXmlBatch().
+struct XmlCompileUnit {
+  quorvex::String16 resourceName;
+  quorvex::sp<MivoFile> target;  // compiled into; parsed from its source unless `root` is set
+  quorvex::sp<XMLNode> root;     // a tree parsed already (generated files), or null
+  int options = 0;
+  quorvex::status_t result = quorvex::NO_ERROR;  // what compileXmlFile() would return
+};
+
+// Compiles every unit as compileXmlFile() does and calls done(i) for each
+// in order once it is compiled, on this thread. With more than one thread
+// (MIVO_JOBS), parsing and flattening run on all of them while the steps
+// that use the resource table run here, in unit order, so that the table
+// sees the same calls in the same order as in the serial loop (identifiers
+// made on demand get the same values); every unit's reports are printed in
+// unit order after the batch, each followed by what its done() prints. The
+// units must not share a tree.
+void compileXmlBatch(const Bundle* bundle, const quorvex::sp<MivoAssets>& assets,
+                     ResourceTable* table, std::vector<XmlCompileUnit>& units,
+                     const std::function<void(size_t)>& done);
 
 // Warns about every element of a compiled layout or menu that has a plain
 // "id" attribute (no namespace), which the platform never reads.

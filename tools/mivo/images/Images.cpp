@@ -9,11 +9,12 @@
 #include <vector>
 
 #include "cli/Bundle.h"
+#include "common/DeferredOutput.h"
+#include "common/PendingFile.h"
 #include "compile/XmlCompile.h"
 #include "images/NinePatch.h"
 #include "images/PngReader.h"
 #include "images/PngWriter.h"
-#include "images/ReplacingFile.h"
 
 using namespace quorvex;
 
@@ -76,7 +77,7 @@ bool sameFile(const char* a, const char* b) {
 // source.
 status_t cacheFailure(const String8& source, const String8& dest) {
   if (!sameFile(source.c_str(), dest.c_str())) unlink(dest.c_str());
-  fprintf(stderr, "ERROR: Failure processing PNG image %s\n", source.c_str());
+  reportf(stderr, "ERROR: Failure processing PNG image %s\n", source.c_str());
   return UNKNOWN_ERROR;
 }
 
@@ -93,7 +94,7 @@ status_t preProcessImage(const Bundle* bundle, const sp<MivoAssets>& /*assets*/,
   if (file->getPath().getPathExtension() != ".png") return NO_ERROR;
 
   const String8 printableName = file->getPrintableSource();
-  if (bundle->getVerbose()) printf("Processing image: %s\n", printableName.c_str());
+  if (bundle->getVerbose()) reportf(stdout, "Processing image: %s\n", printableName.c_str());
 
   // The image is encoded aside and replaces the file's data only once it is
   // whole: a failed image leaves the data as it was.
@@ -103,7 +104,7 @@ status_t preProcessImage(const Bundle* bundle, const sp<MivoAssets>& /*assets*/,
   {
     OpenFile source(file->getSourceFile().c_str(), "rb");
     if (source.get() == nullptr) {
-      fprintf(stderr, "%s: ERROR: Unable to open PNG file\n", printableName.c_str());
+      reportf(stderr, "%s: ERROR: Unable to open PNG file\n", printableName.c_str());
     } else {
       sourceSize = fileSize(source.get());
       image_info image;
@@ -119,11 +120,11 @@ status_t preProcessImage(const Bundle* bundle, const sp<MivoAssets>& /*assets*/,
     err = file->writeData(encoded.data(), encoded.size());
   }
   if (err != NO_ERROR) {
-    fprintf(stderr, "ERROR: Failure processing PNG image %s\n", printableName.c_str());
+    reportf(stderr, "ERROR: Failure processing PNG image %s\n", printableName.c_str());
     return UNKNOWN_ERROR;
   }
   if (bundle->getVerbose()) {
-    printf("    (processed image %s: %d%% size of source)\n", printableName.c_str(),
+    reportf(stdout, "    (processed image %s: %d%% size of source)\n", printableName.c_str(),
            percentOf(encoded.size(), sourceSize));
   }
   return NO_ERROR;
@@ -131,7 +132,7 @@ status_t preProcessImage(const Bundle* bundle, const sp<MivoAssets>& /*assets*/,
 
 status_t preProcessImageToCache(const Bundle* bundle, const String8& source, const String8& dest) {
   if (bundle->getVerbose()) {
-    printf("Processing image to cache: %s => %s\n", source.c_str(), dest.c_str());
+    reportf(stdout, "Processing image to cache: %s => %s\n", source.c_str(), dest.c_str());
   }
 
   // The whole source is decoded before anything is written, so that
@@ -142,7 +143,7 @@ status_t preProcessImageToCache(const Bundle* bundle, const String8& source, con
   {
     OpenFile in(source.c_str(), "rb");
     if (in.get() == nullptr) {
-      fprintf(stderr, "%s ERROR: Unable to open PNG file\n", source.c_str());
+      reportf(stderr, "%s ERROR: Unable to open PNG file\n", source.c_str());
       return UNKNOWN_ERROR;
     }
     sourceSize = fileSize(in.get());
@@ -153,34 +154,50 @@ status_t preProcessImageToCache(const Bundle* bundle, const String8& source, con
 
   // The destination is replaced only by a whole image: a cache entry newer
   // than its source is always complete, whatever stopped the write.
-  ReplacingFile out(dest);
-  if (!out.open()) {
-    fprintf(stderr, "%s ERROR: Unable to open PNG file\n", dest.c_str());
+  // A directory cannot be replaced by a file: found now rather than after
+  // the whole image has been written.
+  struct stat old;
+  const bool replaces = stat(dest.c_str(), &old) == 0;
+  PendingFile out;
+  if ((replaces && S_ISDIR(old.st_mode)) ||
+      out.create(dest.c_str(), replaces && S_ISREG(old.st_mode) ? &old : nullptr) != NO_ERROR) {
+    reportf(stderr, "%s ERROR: Unable to open PNG file\n", dest.c_str());
     return UNKNOWN_ERROR;
   }
-  const PngSink sink = {writeToStream, out.get()};
+  const PngSink sink = {writeToStream, out.stream()};
   err = write_png(source.c_str(), image, bundle, sink);
-  const long destSize = err == NO_ERROR ? ftell(out.get()) : 0;
-  if (err == NO_ERROR && !out.commit()) {
-    fprintf(stderr, "%s ERROR: Unable to write PNG file\n", dest.c_str());
+  const long destSize = err == NO_ERROR ? ftell(out.stream()) : 0;
+  FILE* written = nullptr;
+  if (err == NO_ERROR && (ferror(out.stream()) || out.commit(&written) != NO_ERROR)) {
+    reportf(stderr, "%s ERROR: Unable to write PNG file\n", dest.c_str());
+    err = UNKNOWN_ERROR;
+  }
+  if (written != nullptr && fclose(written) != 0 && err == NO_ERROR) {
+    reportf(stderr, "%s ERROR: Unable to write PNG file\n", dest.c_str());
     err = UNKNOWN_ERROR;
   }
   if (err != NO_ERROR) return cacheFailure(source, dest);
   if (bundle->getVerbose()) {
-    printf("  (processed image to cache entry %s: %d%% size of source)\n", dest.c_str(),
+    reportf(stdout, "  (processed image to cache entry %s: %d%% size of source)\n", dest.c_str(),
            percentOf(static_cast<size_t>(destSize), sourceSize));
   }
   return NO_ERROR;
+}
+
+bool xmlImageResourceName(const sp<MivoFile>& file, String16* resourceName) {
+  const String8 leaf = file->getSourceFile().getPathLeaf();
+  if (leaf.getPathExtension() != ".xml") return false;
+  // The resource name is the leaf up to its first '.', as for every file.
+  const ssize_t dot = leaf.find(".");
+  *resourceName = String16(leaf.string(), dot >= 0 ? static_cast<size_t>(dot) : leaf.size());
+  return true;
 }
 
 status_t postProcessImage(const Bundle* bundle, const sp<MivoAssets>& assets, ResourceTable* table,
                           const sp<MivoFile>& file) {
   // XML files among the images (state lists, shapes, ...) are compiled like
   // any XML resource; every other image is done.
-  const String8 leaf = file->getSourceFile().getPathLeaf();
-  if (leaf.getPathExtension() != ".xml") return NO_ERROR;
-  // The resource name is the leaf up to its first '.', as for every file.
-  const ssize_t dot = leaf.find(".");
-  const String16 resourceName(leaf.string(), dot >= 0 ? static_cast<size_t>(dot) : leaf.size());
+  String16 resourceName;
+  if (!xmlImageResourceName(file, &resourceName)) return NO_ERROR;
   return compileXmlFile(bundle, assets, resourceName, file, table, xmlCompileFlags(bundle));
 }

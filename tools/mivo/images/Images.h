@@ -34,5 +34,9 @@ quorvex::status_t preProcessImageToCache(const Bundle* bundle, const quorvex::St
 quorvex::status_t postProcessImage(const Bundle* bundle, const quorvex::sp<MivoAssets>& assets,
                                    ResourceTable* table, const quorvex::sp<MivoFile>& file);
 
+// Whether postProcessImage() compiles `file` as XML, and the resource name
+// it compiles it under.
+bool xmlImageResourceName(const quorvex::sp<MivoFile>& file, quorvex::String16* resourceName);
+
 // Whether a path in the package tree names a nine-patch (ends in ".9.png").
 bool isNinePatchPath(const quorvex::String8& path);

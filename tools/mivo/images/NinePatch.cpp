@@ -5,6 +5,8 @@
 #include <functional>
 #include <vector>
 
+#include "common/DeferredOutput.h"
+
 using namespace quorvex;
 
 namespace {
@@ -178,12 +180,12 @@ void removeFrame(image_info* image) {
 }
 
 status_t reportMalformed(const char* imageName, const char* message, const char* edge, int pixel) {
-  fprintf(stderr, "ERROR: 9-patch image %s malformed.\n       %s.\n", imageName, message);
+  reportf(stderr, "ERROR: 9-patch image %s malformed.\n       %s.\n", imageName, message);
   if (edge != nullptr) {
     if (pixel >= 0) {
-      fprintf(stderr, "       Found at pixel #%d along %s edge.\n", pixel, edge);
+      reportf(stderr, "       Found at pixel #%d along %s edge.\n", pixel, edge);
     } else {
-      fprintf(stderr, "       Found along %s edge.\n", edge);
+      reportf(stderr, "       Found along %s edge.\n", edge);
     }
   }
   return UNKNOWN_ERROR;

@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <new>
 
+#include "common/DeferredOutput.h"
+
 namespace {
 
 constexpr size_t kMaxPaletteSize = 256;
@@ -156,7 +158,7 @@ void analyze_image(const char* imageName, image_info& image, int grayscaleTolera
   } else if (isPalette && paletteSize < bpp * pixels) {
     out->colorType = PNG_COLOR_TYPE_PALETTE;
   } else if (maxGrayDeviation <= grayscaleTolerance) {
-    printf("%s: forcing image to gray (max deviation = %d)\n", imageName, maxGrayDeviation);
+    reportf(stdout, "%s: forcing image to gray (max deviation = %d)\n", imageName, maxGrayDeviation);
     out->colorType = isOpaque ? PNG_COLOR_TYPE_GRAY : PNG_COLOR_TYPE_GRAY_ALPHA;
   } else {
     out->colorType = isOpaque ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_RGB_ALPHA;

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "common/DeferredOutput.h"
+
 namespace {
 
 const char* imageName(png_structp png) {
@@ -12,10 +14,10 @@ const char* imageName(png_structp png) {
 }  // namespace
 
 void pngWarningHandler(png_structp png, png_const_charp message) {
-  fprintf(stderr, "%s: libpng warning: %s\n", imageName(png), message);
+  reportf(stderr, "%s: libpng warning: %s\n", imageName(png), message);
 }
 
 void pngErrorHandler(png_structp png, png_const_charp message) {
-  fprintf(stderr, "%s: libpng error: %s\n", imageName(png), message);
+  reportf(stderr, "%s: libpng error: %s\n", imageName(png), message);
   png_longjmp(png, 1);
 }

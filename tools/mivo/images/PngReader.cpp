@@ -2,6 +2,7 @@
 
 #include <png.h>
 
+#include "common/DeferredOutput.h"
 #include "images/PngMessages.h"
 
 using namespace quorvex;
@@ -41,7 +42,7 @@ bool decode(png_structp png, png_infop info, const char* imageName, image_info* 
     png_error(png, "unexpected row size after conversion to RGBA");
   }
   if (!image->allocate(width, height)) {
-    fprintf(stderr, "%s: ERROR: Not enough memory for an image of %u x %u pixels\n", imageName,
+    reportf(stderr, "%s: ERROR: Not enough memory for an image of %u x %u pixels\n", imageName,
             width, height);
     return false;
   }

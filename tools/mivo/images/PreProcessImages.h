@@ -1,5 +1,5 @@
 // The package pipeline's image step: crunching the images of one resource
-// type in parallel, on a work queue of 4 threads.
+// type in parallel, on as many threads as MIVO_JOBS allows (see JobCount.h).
 #pragma once
 
 #include "input/MivoAssets.h"
@@ -12,8 +12,8 @@ class Bundle;
 
 // Runs preProcessImage on every file of `files` (in their order of
 // iteration over the type's groups and configurations), each as one unit of
-// work, at most 2 waiting per thread. Does nothing with --no-crunch.
-// UNKNOWN_ERROR when any image failed or the queue did; every image is
-// attempted all the same.
+// work; what each reports is printed in that order, as the serial loop
+// would. Does nothing with --no-crunch. UNKNOWN_ERROR when any image
+// failed; every image is attempted all the same.
 quorvex::status_t preProcessImages(const Bundle* bundle, const quorvex::sp<MivoAssets>& assets,
                                    const quorvex::Vector<quorvex::sp<MivoFile>>& files);

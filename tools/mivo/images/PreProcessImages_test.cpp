@@ -1,5 +1,5 @@
 // Crunching into a file's data, as the package pipeline does, alone and on
-// the work queue.
+// several threads.
 #include "images/PreProcessImages.h"
 
 #include <gtest/gtest.h>
@@ -165,6 +165,46 @@ TEST(PreProcessImagesTest, CrunchesEveryFileOnTheQueueAndReportsAnyFailure) {
   EXPECT_EQ(NO_ERROR, preProcessImages(&bundle, nullptr, good));
   EXPECT_TRUE(good[0]->hasData());
   EXPECT_EQ(NO_ERROR, preProcessImages(&bundle, nullptr, Vector<sp<MivoFile>>()));
+}
+
+// Messages and progress lines come in the order of the files, as the
+// serial loop prints them, whatever the number of threads.
+TEST(PreProcessImagesTest, ReportsInFileOrderWhateverTheThreadCount) {
+  TempDir dir;
+  Vector<sp<MivoFile>> files;
+  for (int i = 0; i < 24; ++i) {
+    const std::string name = "f" + std::to_string(i) + (i % 5 == 2 ? ".9.png" : ".png");
+    if (i % 7 == 4) {
+      mivo_test::writeFile(dir.file(name), "not a PNG " + std::to_string(i));
+    } else {
+      // Nine-patches without ticks are malformed.
+      mivo_test::writeFile(dir.file(name), mivo_test::encodeRgbaPng(picture()));
+    }
+    files.add(treeFile(dir.file(name), "res/drawable/" + name));
+  }
+  Bundle bundle;
+  bundle.setVerbose(true);
+  std::string serialOut, serialErr;
+  for (const char* jobs : {"1", "3", "16"}) {
+    setenv("MIVO_JOBS", jobs, 1);
+    for (size_t i = 0; i < files.size(); ++i) files.editItemAt(i)->clearData();
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(UNKNOWN_ERROR, preProcessImages(&bundle, nullptr, files));
+    const std::string err = testing::internal::GetCapturedStderr();
+    const std::string out = testing::internal::GetCapturedStdout();
+    if (serialOut.empty()) {
+      serialOut = out;
+      serialErr = err;
+      EXPECT_LT(out.find("f3.png"), out.find("f10.png")) << out;
+      EXPECT_LT(err.find("f2.9.png"), err.find("f4.png")) << err;
+      EXPECT_LT(err.find("f4.png"), err.find("f7.9.png")) << err;
+    } else {
+      EXPECT_EQ(serialOut, out) << jobs;
+      EXPECT_EQ(serialErr, err) << jobs;
+    }
+  }
+  unsetenv("MIVO_JOBS");
 }
 
 TEST(PreProcessImagesTest, NoCrunchLeavesTheImagesAlone) {

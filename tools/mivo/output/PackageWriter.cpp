@@ -8,10 +8,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include "archive/ArchiveCommands.h"
 #include "archive/ZipFile.h"
 #include "cli/Bundle.h"
+#include "common/JobCount.h"
+#include "common/OrderedRun.h"
 #include "output/DependencyFile.h"
 #include "quorvexfw/FileType.h"
 
@@ -84,15 +87,60 @@ bool keepOldEntry(Bundle* bundle, ZipFile* zip, const String8& storageName,
   return true;
 }
 
-// Closes the archive and deletes what was written of it.
+// Drops what was written: the archive only ever reaches its path whole, so
+// a new package is simply not there and a package being updated (-u) stays
+// as it was.
 status_t abandonPackage(Bundle* bundle, std::unique_ptr<ZipFile>* zip, const String8& outputFile,
-                        status_t result) {
+                        bool updating, status_t result) {
+  (*zip)->discard();
   zip->reset();
-  if (bundle->getVerbose()) printf("Removing %s due to earlier failures\n", outputFile.string());
-  if (unlink(outputFile.string()) != 0) {
-    fprintf(stderr, "warning: could not unlink '%s'\n", outputFile.string());
+  if (bundle->getVerbose()) {
+    printf(updating ? "Keeping %s as it was due to earlier failures\n"
+                    : "Removing %s due to earlier failures\n",
+           outputFile.string());
   }
   return result;
+}
+
+// The name processFile stores a file under, before its checks.
+String8 storageNameOf(const OutputEntry& entry) {
+  String8 storageName(entry.getPath());
+  storageName.convertToResPath();
+  return storageName;
+}
+
+bool isExcluded(const String8& storageName) {
+  const size_t excludeLen = sizeof(kExcludeSuffix) - 1;
+  return storageName.size() > excludeLen &&
+         strcmp(storageName.string() + storageName.size() - excludeLen, kExcludeSuffix) == 0;
+}
+
+bool isGzip(const String8& storageName) {
+  return strcasecmp(storageName.getPathExtension().string(), ".gz") == 0;
+}
+
+// The method processFile adds a file (not from gzip) with.
+int addMethodOf(Bundle* bundle, const String8& storageName, const MivoFile& file) {
+  if (file.hasData()) return file.getCompressionMethod();
+  return okayToCompress(bundle, storageName) ? bundle->getCompressionMethod()
+                                             : ZipEntry::kCompressStored;
+}
+
+// Deflates ahead what processFile would deflate while adding the file;
+// leaves `out` untouched (stored) when there is nothing to do ahead.
+void deflateAheadOf(Bundle* bundle, const OutputEntry& entry, ZipFile::Deflated* out) {
+  const sp<const MivoFile> file = entry.getFile();
+  if (file == nullptr) return;
+  const String8 storageName = storageNameOf(entry);
+  if (isExcluded(storageName) || isGzip(storageName) ||
+      addMethodOf(bundle, storageName, *file) != ZipEntry::kCompressDeflated) {
+    return;
+  }
+  if (file->hasData()) {
+    ZipFile::deflateAhead(nullptr, file->getData(), file->getSize(), out);
+  } else {
+    ZipFile::deflateAhead(file->getSourceFile().string(), nullptr, 0, out);
+  }
 }
 
 // What to do with what is at the output path already.
@@ -141,6 +189,7 @@ status_t writeVIX(Bundle* bundle, const String8& outputFile, const sp<OutputSet>
            outputFile.string());
   }
 
+  const bool updating = fileType != kFileTypeNonexistent;
   auto zip = std::make_unique<ZipFile>();
   if (zip->open(outputFile.string(), ZipFile::kOpenReadWrite | ZipFile::kOpenCreate) != NO_ERROR) {
     fprintf(stderr, "ERROR: unable to open '%s' as Zip file for writing\n", outputFile.string());
@@ -151,7 +200,7 @@ status_t writeVIX(Bundle* bundle, const String8& outputFile, const sp<OutputSet>
   const ssize_t count = processAssets(bundle, zip.get(), outputSet);
   if (count < 0) {
     fprintf(stderr, "ERROR: unable to process assets while packaging '%s'\n", outputFile.string());
-    return abandonPackage(bundle, &zip, outputFile, static_cast<status_t>(count));
+    return abandonPackage(bundle, &zip, outputFile, updating, static_cast<status_t>(count));
   }
   if (bundle->getVerbose()) printf("Generated %zd file%s\n", count, plural(count));
 
@@ -159,7 +208,7 @@ status_t writeVIX(Bundle* bundle, const String8& outputFile, const sp<OutputSet>
   if (jarCount < 0) {
     fprintf(stderr, "ERROR: unable to process jar files while packaging '%s'\n",
             outputFile.string());
-    return abandonPackage(bundle, &zip, outputFile, static_cast<status_t>(jarCount));
+    return abandonPackage(bundle, &zip, outputFile, updating, static_cast<status_t>(jarCount));
   }
   if (bundle->getVerbose()) {
     printf("Included %zd file%s from jar/zip files.\n", jarCount, plural(jarCount));
@@ -170,7 +219,7 @@ status_t writeVIX(Bundle* bundle, const String8& outputFile, const sp<OutputSet>
   result = zip->flush();
   if (result != NO_ERROR) {
     fprintf(stderr, "ERROR: Zip flush failed, archive may be hosed\n");
-    return abandonPackage(bundle, &zip, outputFile, result);
+    return abandonPackage(bundle, &zip, outputFile, updating, result);
   }
 
   if (zip->getNumEntries() == 0) {
@@ -194,30 +243,38 @@ status_t writeVIX(Bundle* bundle, const String8& outputFile, const sp<OutputSet>
 }
 
 ssize_t processAssets(Bundle* bundle, ZipFile* zip, const sp<OutputSet>& outputSet) {
+  // Entries are deflated on every core and added in path order by this
+  // thread, which alone touches the archive.
+  const std::vector<OutputEntry> entries(outputSet->getEntries().begin(),
+                                         outputSet->getEntries().end());
+  std::vector<ZipFile::Deflated> deflated(entries.size());
   ssize_t count = 0;
-  for (const OutputEntry& entry : outputSet->getEntries()) {
-    if (entry.getFile() == nullptr) {
-      fprintf(stderr, "warning: null file being processed.\n");
-      continue;
-    }
-    String8 storageName(entry.getPath());
-    storageName.convertToResPath();
-    if (!processFile(bundle, zip, storageName, entry.getFile())) return UNKNOWN_ERROR;
-    ++count;
-  }
+  const bool allAdded = runOrdered(
+      entries.size(), jobCount(),
+      [&](size_t i) { deflateAheadOf(bundle, entries[i], &deflated[i]); },
+      [&](size_t i) {
+        if (entries[i].getFile() == nullptr) {
+          fprintf(stderr, "warning: null file being processed.\n");
+          return true;
+        }
+        const bool handled =
+            processFile(bundle, zip, storageNameOf(entries[i]), entries[i].getFile(), &deflated[i]);
+        deflated[i] = ZipFile::Deflated();
+        ++count;
+        return handled;
+      });
+  if (!allAdded) return UNKNOWN_ERROR;
   return count;
 }
 
-bool processFile(Bundle* bundle, ZipFile* zip, String8 storageName,
-                 const sp<const MivoFile>& file) {
-  const size_t excludeLen = sizeof(kExcludeSuffix) - 1;
-  if (storageName.size() > excludeLen &&
-      strcmp(storageName.string() + storageName.size() - excludeLen, kExcludeSuffix) == 0) {
+bool processFile(Bundle* bundle, ZipFile* zip, String8 storageName, const sp<const MivoFile>& file,
+                 const ZipFile::Deflated* ahead) {
+  if (isExcluded(storageName)) {
     fprintf(stderr, "warning: '%s' not added to Zip\n", storageName.string());
     return true;
   }
 
-  const bool fromGzip = strcasecmp(storageName.getPathExtension().string(), ".gz") == 0;
+  const bool fromGzip = isGzip(storageName);
   if (fromGzip) storageName = storageName.getBasePath();
 
   if (!isSafeEntryName(storageName.string())) {
@@ -233,15 +290,22 @@ bool processFile(Bundle* bundle, ZipFile* zip, String8 storageName,
 
   ZipEntry* entry = nullptr;
   status_t result;
+  const int method =
+      fromGzip ? ZipEntry::kCompressDeflated : addMethodOf(bundle, storageName, *file);
+  // Deflated ahead only when the add deflates.
+  if (method != ZipEntry::kCompressDeflated) ahead = nullptr;
   if (fromGzip) {
     result = zip->addGzip(file->getSourceFile().string(), storageName.string(), &entry);
   } else if (!file->hasData()) {
-    const int method = okayToCompress(bundle, storageName) ? bundle->getCompressionMethod()
-                                                           : ZipEntry::kCompressStored;
-    result = zip->add(file->getSourceFile().string(), storageName.string(), method, &entry);
+    result =
+        ahead != nullptr
+            ? zip->addDeflated(file->getSourceFile().string(), storageName.string(), *ahead, &entry)
+            : zip->add(file->getSourceFile().string(), storageName.string(), method, &entry);
   } else {
-    result = zip->add(file->getData(), file->getSize(), storageName.string(),
-                      file->getCompressionMethod(), &entry);
+    result = ahead != nullptr
+                 ? zip->addDeflated(file->getData(), file->getSize(), storageName.string(), *ahead,
+                                    &entry)
+                 : zip->add(file->getData(), file->getSize(), storageName.string(), method, &entry);
   }
 
   if (result != NO_ERROR) {

@@ -1,19 +1,21 @@
 // Writing one package file (the base package or a split) from its output
 // set: every entry in path order, each compressed or stored by its kind,
 // then the class files of the -j jars. An existing package is replaced
-// (-f) or updated in place (-u); a package that ends up empty, or whose
-// writing failed, is removed.
+// (-f) or updated (-u); a package that ends up empty is removed. The package
+// reaches its path only whole (see ZipFile): when writing fails, a new
+// package is not there at all and an updated one stays as it was. Entries
+// are deflated on several threads (MIVO_JOBS) and added in path order.
 #pragma once
 
 #include <sys/types.h>
 
+#include "archive/ZipFile.h"
 #include "output/OutputSet.h"
 #include "utils/Errors.h"
 #include "utils/RefBase.h"
 #include "utils/String8.h"
 
 class Bundle;
-class ZipFile;
 
 quorvex::status_t writeVIX(Bundle* bundle, const quorvex::String8& outputFile,
                            const quorvex::sp<OutputSet>& outputSet);
@@ -23,9 +25,10 @@ ssize_t processAssets(Bundle* bundle, ZipFile* zip, const quorvex::sp<OutputSet>
 
 // Adds one file under `storageName` (a name ending in ".gz" is stored
 // without it, from the gzip data). True when handled, which includes a file
-// skipped on purpose (".EXCLUDE", unchanged with -u).
+// skipped on purpose (".EXCLUDE", unchanged with -u). `ahead`, when not
+// null, is the file's data deflated already (ZipFile::deflateAhead).
 bool processFile(Bundle* bundle, ZipFile* zip, quorvex::String8 storageName,
-                 const quorvex::sp<const MivoFile>& file);
+                 const quorvex::sp<const MivoFile>& file, const ZipFile::Deflated* ahead = nullptr);
 
 // Whether a file added from disk is deflated: not for formats that are
 // compressed already, nor for the -0 suffixes.
