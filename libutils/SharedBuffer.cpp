@@ -23,6 +23,12 @@ SharedBuffer* SharedBuffer::alloc(size_t size) {
   return sb;
 }
 
+SharedBuffer* SharedBuffer::allocPermanent(size_t size) {
+  SharedBuffer* sb = alloc(size);
+  if (sb != nullptr) sb->mRefs.store(kPermanent, std::memory_order_relaxed);
+  return sb;
+}
+
 void SharedBuffer::dealloc(const SharedBuffer* released) {
   free(const_cast<SharedBuffer*>(released));
 }
@@ -59,9 +65,8 @@ SharedBuffer* SharedBuffer::edit() const {
   return sb;
 }
 
-void SharedBuffer::acquire() const { mRefs.fetch_add(1, std::memory_order_relaxed); }
-
 int32_t SharedBuffer::release(uint32_t flags) const {
+  if (mRefs.load(std::memory_order_relaxed) == kPermanent) return kPermanent;
   int32_t prev = 1;
   // A sole owner needs no atomic decrement: nobody else can see the buffer.
   if (onlyOwner() || (prev = mRefs.fetch_sub(1, std::memory_order_acq_rel)) == 1) {

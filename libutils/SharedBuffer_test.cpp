@@ -9,6 +9,24 @@ using quorvex::SharedBuffer;
 
 namespace {
 
+TEST(SharedBufferTest, PermanentBufferIsNeverOwnedAlone) {
+  SharedBuffer* buf = SharedBuffer::allocPermanent(2);
+  ASSERT_NE(buf, nullptr);
+  memcpy(buf->data(), "a", 2);
+  for (int i = 0; i < 3; ++i) buf->release();
+  buf->acquire();
+  EXPECT_FALSE(buf->onlyOwner());
+  EXPECT_EQ(buf->attemptEdit(), nullptr);
+  // Editing makes a copy and leaves the permanent buffer as it was.
+  SharedBuffer* copy = buf->editResize(3);
+  ASSERT_NE(copy, nullptr);
+  EXPECT_NE(copy, buf);
+  EXPECT_TRUE(copy->onlyOwner());
+  EXPECT_EQ(memcmp(buf->data(), "a", 2), 0);
+  EXPECT_FALSE(buf->onlyOwner());
+  copy->release();
+}
+
 TEST(SharedBufferTest, EditResizeCopiesOnlyWhenShared) {
   SharedBuffer* buf = SharedBuffer::alloc(4);
   ASSERT_NE(buf, nullptr);

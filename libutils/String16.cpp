@@ -16,7 +16,7 @@ namespace {
 
 char16_t* getEmptyString() {
   static SharedBuffer* const gEmpty = [] {
-    SharedBuffer* buf = SharedBuffer::alloc(sizeof(char16_t));
+    SharedBuffer* buf = SharedBuffer::allocPermanent(sizeof(char16_t));
     static_cast<char16_t*>(buf->data())[0] = 0;
     return buf;
   }();

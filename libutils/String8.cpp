@@ -22,7 +22,7 @@ namespace {
 // reference.
 char* getEmptyString() {
   static SharedBuffer* const gEmpty = [] {
-    SharedBuffer* buf = SharedBuffer::alloc(1);
+    SharedBuffer* buf = SharedBuffer::allocPermanent(1);
     static_cast<char*>(buf->data())[0] = '\0';
     return buf;
   }();

@@ -5,6 +5,7 @@
 
 #include <climits>
 #include <cstdint>
+#include <cstring>
 
 #include "log/log.h"
 
@@ -156,14 +157,23 @@ char16_t* strstr16(const char16_t* src, const char16_t* target) {
 }
 
 int strzcmp16(const char16_t* s1, size_t n1, const char16_t* s2, size_t n2) {
-  const char16_t* const e1 = s1 + n1;
-  const char16_t* const e2 = s2 + n2;
-  while (s1 < e1 && s2 < e2) {
-    const int d = static_cast<int>(*s1++) - static_cast<int>(*s2++);
+  const size_t n = n1 < n2 ? n1 : n2;
+  size_t i = 0;
+  // Names share long beginnings ("string_0012", "string_0013"): skip the
+  // equal units four at a time, then compare unit by unit.
+  for (; i + 4 <= n; i += 4) {
+    uint64_t a;
+    uint64_t b;
+    memcpy(&a, s1 + i, sizeof(a));
+    memcpy(&b, s2 + i, sizeof(b));
+    if (a != b) break;
+  }
+  for (; i < n; ++i) {
+    const int d = static_cast<int>(s1[i]) - static_cast<int>(s2[i]);
     if (d != 0) return d;
   }
-  if (n1 < n2) return -static_cast<int>(*s2);
-  if (n1 > n2) return static_cast<int>(*s1);
+  if (n1 < n2) return -static_cast<int>(s2[n]);
+  if (n1 > n2) return static_cast<int>(s1[n]);
   return 0;
 }
 

@@ -168,6 +168,12 @@ TEST(UnicodeTest, Strzcmp16) {
       // The longer string's next unit decides: a zero makes them equal.
       {u"a", std::u16string{'a', 0}, 0},
       {std::u16string{'a', 0}, u"a", 0},
+      // Long common beginnings, with the difference in and after a block of four.
+      {u"string_00012", u"string_00013", -1},
+      {u"string_00012", u"string_00012", 0},
+      {u"abcdefgh", u"abcdefghi", -1},
+      {u"abcd\uFFFFxyz", u"abcdAxyz", 1},
+      {u"abXdefgh", u"abcdefgh", -1},
   };
   for (const Case& c : cases) {
     int r = strzcmp16(c.a.data(), c.a.size(), c.b.data(), c.b.size());
@@ -175,6 +181,8 @@ TEST(UnicodeTest, Strzcmp16) {
   }
   EXPECT_EQ(strzcmp16(u"a", 1, u"c", 1), 'a' - 'c');
   EXPECT_EQ(strzcmp16(u"a", 1, u"ab", 2), -'b');
+  EXPECT_EQ(strzcmp16(u"abcdefgh1", 9, u"abcdefgh3", 9), '1' - '3');
+  EXPECT_EQ(strzcmp16(u"abcdefghij", 10, u"abcdefgh", 8), 'i');
 }
 
 TEST(UnicodeTest, CStringFunctions) {

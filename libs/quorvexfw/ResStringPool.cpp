@@ -213,6 +213,8 @@ status_t ResStringPool::getError() const { return mError; }
 
 void ResStringPool::uninit() {
   mError = NO_INIT;
+  mIndex.reset();
+  mIndexTried = false;
   mCache.clear();
   mCache.shrink_to_fit();
   free(mOwnedData);
@@ -228,9 +230,10 @@ void ResStringPool::uninit() {
 }
 
 const uint8_t* ResStringPool::stringDecodeAt(size_t idx, const uint8_t* str, size_t encLen,
-                                             size_t* outLen) const {
+                                             size_t* outLen, Damage damage) const {
   const uint8_t* pool = static_cast<const uint8_t*>(mStrings);
   const size_t start = static_cast<size_t>(str - pool);
+  const bool report = damage == Damage::kReport;
   // Older writers kept only the low 15 bits of long lengths: try each length
   // with those bits until a terminator turns up.
   for (size_t k = 0;; ++k) {
@@ -238,6 +241,7 @@ const uint8_t* ResStringPool::stringDecodeAt(size_t idx, const uint8_t* str, siz
     if (end >= mStringPoolSize - start) break;
     if (str[end] == 0) {
       if (k != 0) {
+        if (!report) return nullptr;
         ALOGW("Bad string block: string #%d is truncated (actual length is %d)",
               static_cast<int>(idx), static_cast<int>(end));
       }
@@ -245,36 +249,20 @@ const uint8_t* ResStringPool::stringDecodeAt(size_t idx, const uint8_t* str, siz
       return str;
     }
   }
-  ALOGW("Bad string block: string #%d is not null-terminated", static_cast<int>(idx));
+  if (report) {
+    ALOGW("Bad string block: string #%d is not null-terminated", static_cast<int>(idx));
+  }
   return nullptr;
 }
 
 const char16_t* ResStringPool::stringAt(size_t idx, size_t* outLen) const {
   if (mError != NO_ERROR || idx >= mHeader->stringCount) return nullptr;
-  const bool utf8 = isUTF8();
-  const size_t off = mEntries[idx] / (utf8 ? 1 : 2);
+  if (!isUTF8()) return utf16UnitsAt(idx, outLen, Damage::kReport);
+  const size_t off = mEntries[idx];
   if (off >= mStringPoolSize - 1) {
     ALOGW("Bad string block: string #%d entry is at %d, past end at %d\n", static_cast<int>(idx),
           static_cast<int>(off * 2), static_cast<int>(mStringPoolSize * 2));
     return nullptr;
-  }
-
-  if (!utf8) {
-    const char16_t* pool = static_cast<const char16_t*>(mStrings);
-    size_t pos = off;
-    size_t len = 0;
-    if (!decodeLength16(pool, mStringPoolSize, &pos, &len) || len >= mStringPoolSize - pos) {
-      ALOGW("Bad string block: string #%d extends to %d, past end at %d\n", static_cast<int>(idx),
-            static_cast<int>((pos + len) * 2), static_cast<int>(mStringPoolSize * 2));
-      return nullptr;
-    }
-    const char16_t* text = pool + pos;
-    if (text[len] != 0) {
-      ALOGW("Bad string block: string #%d is not null-terminated", static_cast<int>(idx));
-      return nullptr;
-    }
-    if (outLen != nullptr) *outLen = len;
-    return text;
   }
 
   const uint8_t* pool = static_cast<const uint8_t*>(mStrings);
@@ -327,12 +315,43 @@ const char16_t* ResStringPool::stringAt(size_t idx, size_t* outLen) const {
   return mCache[idx]->c_str();
 }
 
-const char* ResStringPool::string8At(size_t idx, size_t* outLen) const {
-  if (mError != NO_ERROR || idx >= mHeader->stringCount || !isUTF8()) return nullptr;
+const char16_t* ResStringPool::utf16UnitsAt(size_t idx, size_t* outLen, Damage damage) const {
+  const bool report = damage == Damage::kReport;
+  const size_t off = mEntries[idx] / 2;
+  if (off >= mStringPoolSize - 1) {
+    if (report) {
+      ALOGW("Bad string block: string #%d entry is at %d, past end at %d\n", static_cast<int>(idx),
+            static_cast<int>(off * 2), static_cast<int>(mStringPoolSize * 2));
+    }
+    return nullptr;
+  }
+  const char16_t* pool = static_cast<const char16_t*>(mStrings);
+  size_t pos = off;
+  size_t len = 0;
+  if (!decodeLength16(pool, mStringPoolSize, &pos, &len) || len >= mStringPoolSize - pos) {
+    if (report) {
+      ALOGW("Bad string block: string #%d extends to %d, past end at %d\n", static_cast<int>(idx),
+            static_cast<int>((pos + len) * 2), static_cast<int>(mStringPoolSize * 2));
+    }
+    return nullptr;
+  }
+  const char16_t* text = pool + pos;
+  if (text[len] != 0) {
+    if (report) ALOGW("Bad string block: string #%d is not null-terminated", static_cast<int>(idx));
+    return nullptr;
+  }
+  if (outLen != nullptr) *outLen = len;
+  return text;
+}
+
+const uint8_t* ResStringPool::utf8BytesAt(size_t idx, size_t* outLen, Damage damage) const {
+  const bool report = damage == Damage::kReport;
   const size_t off = mEntries[idx];
   if (off >= mStringPoolSize - 1) {
-    ALOGW("Bad string block: string #%d entry is at %d, past end at %d\n", static_cast<int>(idx),
-          static_cast<int>(off * 2), static_cast<int>(mStringPoolSize * 2));
+    if (report) {
+      ALOGW("Bad string block: string #%d entry is at %d, past end at %d\n", static_cast<int>(idx),
+            static_cast<int>(off * 2), static_cast<int>(mStringPoolSize * 2));
+    }
     return nullptr;
   }
   const uint8_t* pool = static_cast<const uint8_t*>(mStrings);
@@ -340,15 +359,22 @@ const char* ResStringPool::string8At(size_t idx, size_t* outLen) const {
   size_t u16len = 0, u8len = 0;
   if (!decodeLength8(pool, mStringPoolSize, &pos, &u16len) ||
       !decodeLength8(pool, mStringPoolSize, &pos, &u8len) || u8len >= mStringPoolSize - pos) {
-    ALOGW("Bad string block: string #%d extends to %d, past end at %d\n", static_cast<int>(idx),
-          static_cast<int>(pos + u8len), static_cast<int>(mStringPoolSize));
+    if (report) {
+      ALOGW("Bad string block: string #%d extends to %d, past end at %d\n", static_cast<int>(idx),
+            static_cast<int>(pos + u8len), static_cast<int>(mStringPoolSize));
+    }
     return nullptr;
   }
   size_t realLen = 0;
-  const uint8_t* str = stringDecodeAt(idx, pool + pos, u8len, &realLen);
+  const uint8_t* str = stringDecodeAt(idx, pool + pos, u8len, &realLen, damage);
   if (str == nullptr) return nullptr;
   if (outLen != nullptr) *outLen = realLen;
-  return reinterpret_cast<const char*>(str);
+  return str;
+}
+
+const char* ResStringPool::string8At(size_t idx, size_t* outLen) const {
+  if (mError != NO_ERROR || idx >= mHeader->stringCount || !isUTF8()) return nullptr;
+  return reinterpret_cast<const char*>(utf8BytesAt(idx, outLen, Damage::kReport));
 }
 
 const String8 ResStringPool::string8ObjectAt(size_t idx) const {
@@ -415,13 +441,24 @@ ssize_t ResStringPool::indexOfString(const char16_t* str, size_t strLen) const {
     return NAME_NOT_FOUND;
   }
 
-  if (utf8) {
+  return findUnsorted(str, strLen);
+}
+
+ssize_t ResStringPool::findUnsorted(const char16_t* str, size_t strLen) const {
+  const size_t count = mHeader->stringCount;
+  const LookupIndex* index = lookupIndex();
+  if (isUTF8()) {
     std::string text8;
     const ssize_t len8 = utf16_to_utf8_length(str, strLen);
     if (len8 > 0) {
       text8.resize(static_cast<size_t>(len8) + 1);
       utf16_to_utf8(str, strLen, text8.data(), text8.size());
       text8.resize(static_cast<size_t>(len8));
+    }
+    if (index != nullptr) {
+      const auto found = index->find(text8);
+      return found != index->end() ? static_cast<ssize_t>(found->second)
+                                   : static_cast<ssize_t>(NAME_NOT_FOUND);
     }
     for (size_t i = count; i-- > 0;) {
       size_t len = 0;
@@ -431,6 +468,12 @@ ssize_t ResStringPool::indexOfString(const char16_t* str, size_t strLen) const {
       }
     }
   } else {
+    if (index != nullptr) {
+      const auto found =
+          index->find(std::string_view(reinterpret_cast<const char*>(str), strLen * 2));
+      return found != index->end() ? static_cast<ssize_t>(found->second)
+                                   : static_cast<ssize_t>(NAME_NOT_FOUND);
+    }
     for (size_t i = count; i-- > 0;) {
       size_t len = 0;
       const char16_t* s = stringAt(i, &len);
@@ -440,6 +483,31 @@ ssize_t ResStringPool::indexOfString(const char16_t* str, size_t strLen) const {
     }
   }
   return NAME_NOT_FOUND;
+}
+
+const ResStringPool::LookupIndex* ResStringPool::lookupIndex() const {
+  std::lock_guard<std::mutex> lock(mIndexLock);
+  if (mIndexTried) return mIndex.get();
+  mIndexTried = true;
+  const size_t count = mHeader->stringCount;
+  if (count < kMinIndexedStrings) return nullptr;
+  const bool utf8 = isUTF8();
+  try {
+    auto index = std::make_unique<LookupIndex>();
+    index->reserve(count);
+    for (size_t i = 0; i < count; ++i) {
+      size_t len = 0;
+      const void* s = utf8 ? static_cast<const void*>(utf8BytesAt(i, &len, Damage::kRefuseQuietly))
+                           : utf16UnitsAt(i, &len, Damage::kRefuseQuietly);
+      if (s == nullptr) return nullptr;  // scanned, with the scan's messages
+      const std::string_view key(static_cast<const char*>(s), utf8 ? len : 2 * len);
+      (*index)[key] = static_cast<uint32_t>(i);  // the last index wins
+    }
+    mIndex = std::move(index);
+  } catch (const std::bad_alloc&) {
+    // Scanning needs no memory.
+  }
+  return mIndex.get();
 }
 
 size_t ResStringPool::size() const { return mError == NO_ERROR ? mHeader->stringCount : 0; }

@@ -49,6 +49,13 @@ void touchEverything(const ResStringPool& pool) {
   pool.indexOfString(u"b", 1);
 }
 
+// "s0", "s1", ...
+std::string numbered(int i) {
+  std::string s = std::to_string(i);
+  s.insert(s.begin(), 's');
+  return s;
+}
+
 const std::vector<std::string> kStrings = {"", "b", "héllo", "\xF0\x9F\x98\x80 x", "bold"};
 
 }  // namespace
@@ -154,6 +161,47 @@ TEST(ResStringPoolTest, FindsStrings) {
   }
   ResStringPool uninitialised;
   EXPECT_EQ(NO_INIT, uninitialised.indexOfString(u"a", 1));
+}
+
+// Large unsorted pools are searched through an index: it must answer as the
+// scan from the top does, duplicates resolving to their highest index.
+TEST(ResStringPoolTest, FindsStringsInLargeUnsortedPools) {
+  std::vector<std::string> strings;
+  for (int i = 0; i < 40; ++i) strings.push_back(numbered(i));
+  strings[3] = strings[20] = strings[35] = "dup";
+  strings[7] = "";
+  strings[8] = "h\xC3\xA9llo";
+  for (bool utf8 : {false, true}) {
+    SCOPED_TRACE(utf8 ? "UTF-8" : "UTF-16");
+    const std::string chunk = makeStringPool(StringPoolSpec{strings, {}, utf8, false});
+    ResStringPool pool(chunk.data(), chunk.size());
+    ASSERT_EQ(NO_ERROR, pool.getError());
+    EXPECT_EQ(35, pool.indexOfString(u"dup", 3));
+    EXPECT_EQ(7, pool.indexOfString(u"", 0));
+    EXPECT_EQ(8, pool.indexOfString(u"h\u00e9llo", 5));
+    EXPECT_EQ(39, pool.indexOfString(u"s39", 3));
+    EXPECT_EQ(NAME_NOT_FOUND, pool.indexOfString(u"s3", 2));
+    EXPECT_EQ(NAME_NOT_FOUND, pool.indexOfString(u"s", 1));
+  }
+}
+
+// A large pool holding a string whose length must be recovered is searched
+// as before, warning about that string on each search that reaches it.
+TEST(ResStringPoolTest, LargePoolWithRecoveredLengthStillWarnsOnSearch) {
+  std::vector<std::string> strings;
+  for (int i = 0; i < 20; ++i) strings.push_back(numbered(i));
+  strings[10] = std::string(40000, 'x');
+  const std::string chunk = makeStringPool(StringPoolSpec{strings, {}, true, false});
+  ResStringPool pool(chunk.data(), chunk.size());
+  ASSERT_EQ(NO_ERROR, pool.getError());
+  for (int round = 0; round < 2; ++round) {
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(2, pool.indexOfString(u"s2", 2));
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_NE(std::string::npos, log.find("string #10 is truncated")) << log;
+  }
+  const std::u16string longText(40000, u'x');
+  EXPECT_EQ(10, pool.indexOfString(longText.data(), longText.size()));
 }
 
 TEST(ResStringPoolTest, LongUtf8StringWithTruncatedLengthIsReadInFull) {

@@ -18,6 +18,12 @@ class SharedBuffer {
   // A size that cannot be added to the header size is a fatal assertion.
   static SharedBuffer* alloc(size_t size);
 
+  // A buffer that is never freed and whose reference count never changes,
+  // for a value that every string shares (the empty string): taking and
+  // dropping it cost no atomic operation, and it never has one owner, so
+  // editing it always makes a copy.
+  static SharedBuffer* allocPermanent(size_t size);
+
   // Frees a buffer that release(eKeepStorage) left to the caller.
   static void dealloc(const SharedBuffer* released);
 
@@ -47,19 +53,26 @@ class SharedBuffer {
   // when it is not shared.
   SharedBuffer* edit() const;
 
-  void acquire() const;
-
   // Drops one owner and returns the count held before the call. The last
   // owner frees the memory unless eKeepStorage is given.
   int32_t release(uint32_t flags = 0) const;
 
   bool onlyOwner() const { return mRefs.load(std::memory_order_acquire) == 1; }
 
+  void acquire() const {
+    if (mRefs.load(std::memory_order_relaxed) != kPermanent) {
+      mRefs.fetch_add(1, std::memory_order_relaxed);
+    }
+  }
+
  private:
   SharedBuffer() = default;
   ~SharedBuffer() = default;
   SharedBuffer(const SharedBuffer&) = delete;
   SharedBuffer& operator=(const SharedBuffer&) = delete;
+
+  // The count of a permanent buffer.
+  static constexpr int32_t kPermanent = INT32_MAX;
 
   mutable std::atomic<int32_t> mRefs;
   // Keeps the data 16-byte aligned behind the header.

@@ -7,6 +7,8 @@
 #include <sys/types.h>
 
 #include <cstddef>
+#include <functional>
+#include <string_view>
 
 #include "utils/Errors.h"
 #include "utils/Unicode.h"
@@ -90,6 +92,13 @@ class String16 {
 
  private:
   const char16_t* mString;
+};
+
+// Hashes the units, for unordered containers keyed by String16.
+struct String16Hash {
+  size_t operator()(const String16& s) const {
+    return std::hash<std::u16string_view>()(std::u16string_view(s.string(), s.size()));
+  }
 };
 
 }  // namespace quorvex

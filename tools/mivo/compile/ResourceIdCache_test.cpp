@@ -29,6 +29,15 @@ TEST(ResourceIdCacheTest, RemembersByNameTypePackageAndVisibility) {
   EXPECT_EQ("ResourceIdCache dump:\nSize: 1\nHits:   1\nMisses: 3\n(Collisions: 0)\n", dumped());
 }
 
+TEST(ResourceIdCacheTest, KeysAreTheirJoinedText) {
+  ResourceIdCache::clear();
+  ResourceIdCache::store(u("p"), u("string"), u("a"), true, 0x7f010000);
+  // "a" + "string" + "p" + "1" and "as" + "tring" + "p" + "1" are one key.
+  EXPECT_EQ(0x7f010000u, ResourceIdCache::lookup(u("p"), u("tring"), u("as"), true));
+  EXPECT_EQ(0u, ResourceIdCache::lookup(u("p1"), u("string"), u("a"), true));
+  EXPECT_EQ(0u, ResourceIdCache::lookup(u(""), u("string"), u("a"), true));
+}
+
 TEST(ResourceIdCacheTest, AHashCollisionEvictsTheOlderKey) {
   ResourceIdCache::clear();
   // "aB" and "b!" hash alike (97 * 33 + 66 == 98 * 33 + 33), and so do the

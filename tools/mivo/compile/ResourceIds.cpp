@@ -2,6 +2,9 @@
 // the type ids of the package, and the resolution of bag parents and keys;
 // then the lookups of identifiers by name.
 #include <cstdio>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
 
 #include "cli/Bundle.h"
 #include "compile/ResourceIdCache.h"
@@ -50,7 +53,7 @@ void ResourceTable::Package::movePrivateAttrs() {
       *moved = *c->getEntries().valueAt(i);
     }
     // The attribute's documentation goes with it.
-    sp<ConfigList> movedList = privateAttr->getConfigs().valueFor(c->getName());
+    sp<ConfigList> movedList = privateAttr->getConfig(c->getName());
     if (movedList != nullptr) {
       movedList->appendComment(c->getComment());
       movedList->appendTypeComment(c->getTypeComment());
@@ -101,19 +104,28 @@ status_t ResourceTable::Type::applyPublicEntryOrder() {
   for (const sp<ConfigList>& c : mOrderedConfigs) {
     if (c != nullptr) remaining.add(c);
   }
+  // Where each name first stands among the remaining resources, so that a
+  // type with many public names is not scanned once per name; a placed
+  // resource is only marked, and the rest keep their order.
+  std::unordered_map<std::u16string_view, size_t> remainingIndex;
+  remainingIndex.reserve(remaining.size());
+  for (size_t j = 0; j < remaining.size(); ++j) {
+    const String16& name = remaining[j]->getName();
+    remainingIndex.try_emplace(std::u16string_view(name.string(), name.size()), j);
+  }
+  std::vector<bool> placedAt(remaining.size(), false);
   Vector<sp<ConfigList>> ordered;
   ordered.insertAt(nullptr, 0, mOrderedConfigs.size());
 
   bool hasError = false;
-  for (size_t i = 0; i < mPublic.size(); ++i) {
-    const String16& name = mPublic.keyAt(i);
-    const Public& p = mPublic.valueAt(i);
+  for (const auto& [name, p] : mPublic) {
     const size_t slot = p.ident & 0xffff;
 
     bool placed = false;
-    for (size_t j = 0; j < remaining.size(); ++j) {
-      const sp<ConfigList> c = remaining[j];
-      if (c->getName() != name) continue;
+    const auto found = remainingIndex.find(std::u16string_view(name.string(), name.size()));
+    if (found != remainingIndex.end() && !placedAt[found->second]) {
+      const size_t j = found->second;
+      const sp<ConfigList>& c = remaining[j];
       if (slot >= ordered.size())
         ordered.insertAt(nullptr, ordered.size(), slot + 1 - ordered.size());
       const sp<ConfigList>& taken = ordered[slot];
@@ -121,7 +133,7 @@ status_t ResourceTable::Type::applyPublicEntryOrder() {
         c->setPublic(true);
         c->setPublicSourcePos(p.sourcePos);
         ordered.editItemAt(slot) = c;
-        remaining.removeAt(j);
+        placedAt[j] = true;
         placed = true;
       } else {
         p.sourcePos.error(
@@ -132,7 +144,6 @@ status_t ResourceTable::Type::applyPublicEntryOrder() {
             taken->getPublicSourcePos().file.c_str(), taken->getPublicSourcePos().line);
         hasError = true;
       }
-      break;
     }
     if (!placed) {
       p.sourcePos.error("Public symbol %s/%s declared here is not defined.", String8(mName).c_str(),
@@ -142,10 +153,11 @@ status_t ResourceTable::Type::applyPublicEntryOrder() {
   }
 
   size_t slot = 0;
-  for (const sp<ConfigList>& c : remaining) {
+  for (size_t j = 0; j < remaining.size(); ++j) {
+    if (placedAt[j]) continue;
     while (slot < ordered.size() && ordered[slot] != nullptr) slot++;
     if (slot == ordered.size()) ordered.add(nullptr);
-    ordered.editItemAt(slot++) = c;
+    ordered.editItemAt(slot++) = remaining[j];
   }
   mOrderedConfigs = ordered;
   return hasError ? UNKNOWN_ERROR : NO_ERROR;
@@ -300,13 +312,13 @@ uint32_t ResourceTable::getCustomResource(const String16& package, const String1
   if (p == nullptr) return 0;
   sp<Type> t = p->getTypes().valueFor(type);
   if (t == nullptr) return 0;
-  sp<ConfigList> c = t->getConfigs().valueFor(name);
+  sp<ConfigList> c = t->getConfig(name);
   if (c == nullptr) {
     // The non-public attributes of a System package live apart.
     if (type != kAttr16) return 0;
     t = p->getTypes().valueFor(kAttrPrivate16);
     if (t == nullptr) return 0;
-    c = t->getConfigs().valueFor(name);
+    c = t->getConfig(name);
     if (c == nullptr) return 0;
   }
   const int32_t ei = c->getEntryIndex();

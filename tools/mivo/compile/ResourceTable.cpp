@@ -266,7 +266,7 @@ sp<ResourceTable::ConfigList> ResourceTable::getConfigList(const String16& packa
   if (p == nullptr) return nullptr;
   sp<Type> t = p->getTypes().valueFor(type);
   if (t == nullptr) return nullptr;
-  return t->getConfigs().valueFor(name);
+  return t->getConfig(name);
 }
 
 bool ResourceTable::hasBagOrEntry(const String16& package, const String16& type,

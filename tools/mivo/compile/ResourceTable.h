@@ -24,6 +24,7 @@
 #include <memory>
 #include <queue>
 #include <set>
+#include <unordered_map>
 
 #include "common/ConfigDescription.h"
 #include "common/SourcePos.h"
@@ -56,13 +57,15 @@ struct CompileResourceWorkItem {
 };
 
 // What value parsing reports an error against: the position, the attribute
-// (or entry or bag key) name and the text being parsed.
+// (or entry or bag key) name and the text being parsed. It refers to them
+// (a cookie lives on the stack around one parse) and they are converted for
+// the message only when there is one.
 struct AccessorCookie {
-  SourcePos sourcePos;
-  quorvex::String8 attr;
-  quorvex::String8 value;
+  const SourcePos& sourcePos;
+  const quorvex::String16& attr;
+  const quorvex::String16& value;
 
-  AccessorCookie(const SourcePos& p, const quorvex::String8& a, const quorvex::String8& v)
+  AccessorCookie(const SourcePos& p, const quorvex::String16& a, const quorvex::String16& v)
       : sourcePos(p), attr(a), value(v) {}
 };
 
@@ -175,7 +178,10 @@ class ResourceTable : public quorvex::ResTable::Accessor {
   // One resource name within a type, with its value per configuration.
   class ConfigList : public quorvex::RefBase {
    public:
-    ConfigList(const quorvex::String16& name, const SourcePos& pos) : mName(name), mPos(pos) {}
+    ConfigList(const quorvex::String16& name, const SourcePos& pos) : mName(name), mPos(pos) {
+      // Most resources have one value: room for more is made when they come.
+      mEntries.setCapacity(1);
+    }
 
     const quorvex::String16& getName() const { return mName; }
     const SourcePos& getPos() const { return mPos; }
@@ -223,7 +229,7 @@ class ResourceTable : public quorvex::ResTable::Accessor {
 
     quorvex::status_t addPublic(const SourcePos& pos, const quorvex::String16& name,
                                 uint32_t ident);
-    bool isPublic(const quorvex::String16& name) const { return mPublic.indexOfKey(name) >= 0; }
+    bool isPublic(const quorvex::String16& name) const { return mPublic.count(name) != 0; }
     // Null until the first public declaration.
     const SourcePos* getFirstPublicSourcePos() const { return mFirstPublicSourcePos.get(); }
     int32_t getPublicIndex() const { return mPublicIndex; }
@@ -250,9 +256,10 @@ class ResourceTable : public quorvex::ResTable::Accessor {
     // free slots in their old order.
     quorvex::status_t applyPublicEntryOrder();
 
-    const quorvex::DefaultKeyedVector<quorvex::String16, quorvex::sp<ConfigList>>& getConfigs()
-        const {
-      return mConfigs;
+    // The resource of that name, or null.
+    quorvex::sp<ConfigList> getConfig(const quorvex::String16& name) const {
+      const auto found = mConfigs.find(name);
+      return found != mConfigs.end() ? found->second : nullptr;
     }
     const quorvex::Vector<quorvex::sp<ConfigList>>& getOrderedConfigs() const {
       return mOrderedConfigs;
@@ -264,8 +271,11 @@ class ResourceTable : public quorvex::ResTable::Accessor {
    private:
     quorvex::String16 mName;
     std::unique_ptr<SourcePos> mFirstPublicSourcePos;
-    quorvex::KeyedVector<quorvex::String16, Public> mPublic;
-    quorvex::DefaultKeyedVector<quorvex::String16, quorvex::sp<ConfigList>> mConfigs;
+    // By name. An ordered map: declarations come in identifier order, not
+    // name order, and a sorted array would shift on nearly every one.
+    std::map<quorvex::String16, Public> mPublic;
+    // By name, for lookups only: the order is mOrderedConfigs'.
+    std::unordered_map<quorvex::String16, quorvex::sp<ConfigList>, quorvex::String16Hash> mConfigs;
     quorvex::Vector<quorvex::sp<ConfigList>> mOrderedConfigs;
     quorvex::SortedVector<quorvex::String16> mCanAddEntries;
     int32_t mPublicIndex = 0;
@@ -307,11 +317,10 @@ class ResourceTable : public quorvex::ResTable::Accessor {
     const quorvex::sp<MivoFile>& getKeyStringsData() const { return mKeyStringsData; }
 
    private:
-    // Each string of a pool to its (last) index. A std::map: a sorted vector
-    // would shift for every key added to a large pool.
-    using StringMapping = std::map<quorvex::String16, uint32_t>;
-    quorvex::status_t setStrings(const quorvex::sp<MivoFile>& data, quorvex::ResStringPool* strings,
-                                 StringMapping* mappings);
+    // Parses a pool just written back, which checks it; nothing is looked up
+    // in it by text (entries keep their key positions), so no index of its
+    // strings is made.
+    quorvex::status_t setStrings(const quorvex::sp<MivoFile>& data, quorvex::ResStringPool* strings);
 
     const quorvex::String16 mName;
     const size_t mPackageId;
@@ -321,8 +330,6 @@ class ResourceTable : public quorvex::ResTable::Accessor {
     quorvex::sp<MivoFile> mKeyStringsData;
     quorvex::ResStringPool mTypeStrings;
     quorvex::ResStringPool mKeyStrings;
-    StringMapping mTypeStringsMapping;
-    StringMapping mKeyStringsMapping;
   };
 
   ResourceTable(Bundle* bundle, const quorvex::String16& assetsPackage, PackageType type);

@@ -3,6 +3,7 @@
 // (type, range, enum and flag values), read from the attribute bags.
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 
 #include "cli/Bundle.h"
 #include "compile/ResourceTable.h"
@@ -184,8 +185,8 @@ void ResourceTable::reportError(void* accessorCookie, const char* fmt, ...) {
   va_start(ap, fmt);
   vsnprintf(buf, sizeof(buf), fmt, ap);
   va_end(ap);
-  ac->sourcePos.error("Error: %s (at '%s' with value '%s').\n", buf, ac->attr.c_str(),
-                      ac->value.c_str());
+  ac->sourcePos.error("Error: %s (at '%s' with value '%s').\n", buf, String8(ac->attr).c_str(),
+                      String8(ac->value).c_str());
 }
 
 bool ResourceTable::stringToValue(Res_value* outValue, StringPool* pool, const String16& str,
@@ -209,6 +210,12 @@ bool ResourceTable::stringToValue(Res_value* outValue, StringPool* pool, const S
 
   if (outValue->dataType == Res_value::TYPE_STRING) {
     outValue->data = 0;
+    // Most text needs no unescaping: the pool then shares the value's units
+    // instead of keeping a second copy of them.
+    if (!styled && finalStr.size() == str.size() && finalStr.string() != str.string() &&
+        memcmp(finalStr.string(), str.string(), str.size() * sizeof(char16_t)) == 0) {
+      finalStr = str;
+    }
     if (pool != nullptr) {
       const ssize_t pos = styled ? pool->add(finalStr, *style, configTypeName, config)
                                  : pool->add(finalStr, true, configTypeName, config);

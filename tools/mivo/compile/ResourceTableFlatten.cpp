@@ -169,7 +169,7 @@ status_t ResourceTable::Entry::prepareFlatten(StringPool* strings, ResourceTable
     Item& item = mItem;
     // Where an id made by "@+id/" in the value is said to be defined.
     table->setCurrentXmlPos(item.sourcePos);
-    AccessorCookie ac(item.sourcePos, String8(mName), String8(item.value));
+    AccessorCookie ac(item.sourcePos, mName, item.value);
     if (!table->stringToValue(&item.parsedValue, strings, item.value, false, true, 0, &item.style,
                               nullptr, &ac, mItemFormat, configTypeName, config)) {
       return UNKNOWN_ERROR;
@@ -180,7 +180,7 @@ status_t ResourceTable::Entry::prepareFlatten(StringPool* strings, ResourceTable
     for (size_t i = 0; i < mBag.size(); ++i) {
       Item& item = mBag.editValueAt(i);
       table->setCurrentXmlPos(item.sourcePos);
-      AccessorCookie ac(item.sourcePos, String8(mBag.keyAt(i)), String8(item.value));
+      AccessorCookie ac(item.sourcePos, mBag.keyAt(i), item.value);
       if (!table->stringToValue(&item.parsedValue, strings, item.value, false, true, item.bagKeyId,
                                 &item.style, nullptr, &ac, item.format, configTypeName, config)) {
         return UNKNOWN_ERROR;
@@ -257,22 +257,13 @@ ssize_t ResourceTable::Entry::flatten(ChunkWriter& out, bool isPublic) const {
 
 // ---- Type and key pools --------------------------------------------------------
 
-status_t ResourceTable::Package::setStrings(const sp<MivoFile>& data, ResStringPool* strings,
-                                            StringMapping* mappings) {
+status_t ResourceTable::Package::setStrings(const sp<MivoFile>& data, ResStringPool* strings) {
   if (data == nullptr || !data->hasData()) return UNKNOWN_ERROR;
-  status_t err = strings->setTo(data->getData(), data->getSize());
-  if (err != NO_ERROR) return err;
-  mappings->clear();
-  for (size_t i = 0; i < strings->size(); ++i) {
-    size_t len = 0;
-    const char16_t* s = strings->stringAt(i, &len);
-    if (s != nullptr) (*mappings)[String16(s, len)] = i;
-  }
-  return NO_ERROR;
+  return strings->setTo(data->getData(), data->getSize());
 }
 
 status_t ResourceTable::Package::setTypeStrings(const sp<MivoFile>& data) {
-  status_t err = setStrings(data, &mTypeStrings, &mTypeStringsMapping);
+  status_t err = setStrings(data, &mTypeStrings);
   if (err == NO_ERROR) {
     mTypeStringsData = data;  // the pool reads these bytes in place
   } else if (data != nullptr && data->hasData()) {
@@ -282,7 +273,7 @@ status_t ResourceTable::Package::setTypeStrings(const sp<MivoFile>& data) {
 }
 
 status_t ResourceTable::Package::setKeyStrings(const sp<MivoFile>& data) {
-  status_t err = setStrings(data, &mKeyStrings, &mKeyStringsMapping);
+  status_t err = setStrings(data, &mKeyStrings);
   if (err == NO_ERROR) {
     mKeyStringsData = data;
   } else if (data != nullptr && data->hasData()) {

@@ -19,12 +19,9 @@ status_t ResourceTable::Type::addPublic(const SourcePos& pos, const String16& na
 
   if (mFirstPublicSourcePos == nullptr) mFirstPublicSourcePos = std::make_unique<SourcePos>(pos);
 
-  const ssize_t existing = mPublic.indexOfKey(name);
-  if (existing < 0) {
-    mPublic.add(name, Public(pos, String16(), ident));
-    return NO_ERROR;
-  }
-  const Public& old = mPublic.valueAt(existing);
+  const auto [existing, added] = mPublic.try_emplace(name, pos, String16(), ident);
+  if (added) return NO_ERROR;
+  const Public& old = existing->second;
   if (old.ident != ident) {
     pos.error(
         "Public resource %s/%s has conflicting public identifiers (0x%08x vs 0x%08x).\n"
@@ -40,7 +37,7 @@ sp<ResourceTable::Entry> ResourceTable::Type::getEntry(const String16& entry, co
                                                        const ResTable_config* config,
                                                        bool doSetIndex, bool overlay,
                                                        bool autoAddOverlay) {
-  sp<ConfigList> c = mConfigs.valueFor(entry);
+  sp<ConfigList> c = getConfig(entry);
   if (c == nullptr) {
     if (overlay && !autoAddOverlay && mCanAddEntries.indexOf(entry) < 0) {
       pos.error(
@@ -50,7 +47,7 @@ sp<ResourceTable::Entry> ResourceTable::Type::getEntry(const String16& entry, co
       return nullptr;
     }
     c = new ConfigList(entry, pos);
-    mConfigs.add(entry, c);
+    mConfigs.emplace(entry, c);
     if (doSetIndex) c->setEntryIndex(static_cast<int32_t>(mOrderedConfigs.size()));
     mOrderedConfigs.add(c);
   }
@@ -66,7 +63,7 @@ sp<ResourceTable::Entry> ResourceTable::Type::getEntry(const String16& entry, co
 }
 
 void ResourceTable::Type::removeEntry(const String16& entry) {
-  mConfigs.removeItem(entry);
+  mConfigs.erase(entry);
   for (size_t i = 0; i < mOrderedConfigs.size(); ++i) {
     if (mOrderedConfigs[i] != nullptr && mOrderedConfigs[i]->getName() == entry) {
       mOrderedConfigs.removeAt(i);

@@ -1,5 +1,7 @@
 // Identifier assignment and flattening of a large table: 40,000 strings in
-// four configurations and 2,000 styles, as a big application has them.
+// four configurations and 2,000 styles, as a big application has them; and
+// identifier assignment of a type whose every resource is declared public,
+// whose time must grow in proportion to the declarations.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -66,6 +68,35 @@ void BM_AssignIds(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_AssignIds)->Unit(benchmark::kMillisecond);
+
+// `count` strings, each declared public at its own entry index. They are
+// defined in descending name order: declarations are placed in ascending
+// order, each looking for a resource defined late.
+void fillPublic(ResourceTable& t, int count) {
+  t.makeAttribute(kPkg, u("size"), at(1), ResTable_map::TYPE_DIMENSION, u(""), false);
+  for (int i = count - 1; i >= 0; --i) {
+    const String16 name(String8::format("string_%05d", i));
+    t.addEntry(at(i), kPkg, u("string"), name, u("text"));
+    t.addPublic(at(i), kPkg, u("string"), name, 0x7f020000 | static_cast<uint32_t>(i));
+  }
+}
+
+void BM_AssignIdsWithPublics(benchmark::State& state) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    Build build;
+    fillPublic(build.table, static_cast<int>(state.range(0)));
+    state.ResumeTiming();
+    if (build.table.assignResourceIds() != NO_ERROR) state.SkipWithError("ids not assigned");
+  }
+  state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_AssignIdsWithPublics)
+    ->Arg(4096)
+    ->Arg(16384)
+    ->Arg(65536)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity();
 
 void BM_Flatten(benchmark::State& state) {
   Build build;

@@ -643,7 +643,10 @@ TEST_F(AttributeQueryTest, EnumAndFlagNames) {
 
 TEST_F(AttributeQueryTest, ErrorsAreReportedAtTheCookiesPosition) {
   ResourceTable& t = *env.table;
-  AccessorCookie cookie(at(12), String8("count"), String8("99"));
+  const SourcePos pos = at(12);
+  const String16 attr("count");
+  const String16 value("99");
+  AccessorCookie cookie(pos, attr, value);
   t.reportError(&cookie, "Integer value out of range");
   t.reportError(nullptr, "ignored");
   EXPECT_EQ(

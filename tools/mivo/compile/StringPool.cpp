@@ -64,42 +64,70 @@ size_t unitsKeptInUtf8(const char16_t* units, size_t len) {
   return kept;
 }
 
-// Appends in place (Vector's add copies its argument twice).
-bool append(Vector<size_t>& v, size_t item) {
-  const size_t n = v.size();
-  if (v.resize(n + 1) < 0) return false;
-  v.editItemAt(n) = item;
-  return true;
-}
-
 }  // namespace
-
-int StringPool::entry::compare(const entry& o) const {
-  if (hasStyles) return o.hasStyles ? 0 : -1;
-  if (o.hasStyles) return 1;
-  const int byType = configTypeName.compare(o.configTypeName);
-  if (byType != 0) return byType;
-  const size_t common = std::min(configs.size(), o.configs.size());
-  for (size_t i = 0; i < common; ++i) {
-    const int byConfig = configs[i].compareLogical(o.configs[i]);
-    if (byConfig != 0) return byConfig;
-  }
-  if (configs.size() < o.configs.size()) return -1;
-  if (configs.size() > o.configs.size()) return 1;
-  return 0;
-}
 
 StringPool::StringPool(bool utf8) : mUTF8(utf8) {}
 
 void StringPool::reserve(size_t count) {
   mEntries.setCapacity(count);
-  mEntryArray.setCapacity(count);
-  mNextIndex.setCapacity(count);
   try {
+    mEntryArray.reserve(count);
+    mNextIndex.reserve(count);
     mValues.reserve(count);
   } catch (const std::bad_alloc&) {
-    // Only a hint: the map grows as strings come.
+    // Only a hint: the arrays grow as strings come.
   }
+}
+
+uint32_t StringPool::typeNameId(const String8& name) {
+  for (size_t i = 0; i < mTypeNames.size(); ++i) {
+    if (mTypeNames[i] == name) return static_cast<uint32_t>(i);
+  }
+  mTypeNames.push_back(name);
+  return static_cast<uint32_t>(mTypeNames.size() - 1);
+}
+
+uint32_t StringPool::configListWith(uint32_t list, const ResTable_config& config) {
+  // The configuration's class: the first one kept that compares equal.
+  uint32_t id = 0;
+  while (id < mConfigs.size() && mConfigs[id].compareLogical(config) != 0) ++id;
+  if (id == mConfigs.size()) mConfigs.push_back(config);
+
+  const uint64_t step = (static_cast<uint64_t>(list) << 32) | id;
+  const auto known = mConfigListSteps.find(step);
+  if (known != mConfigListSteps.end()) return known->second;
+
+  // Kept sorted without duplicates: insert before the first greater one.
+  std::vector<uint32_t> items = mConfigLists[list];
+  size_t at = 0;
+  bool present = false;
+  for (; at < items.size(); ++at) {
+    const int cmp = mConfigs[items[at]].compareLogical(config);
+    if (cmp == 0) present = true;
+    if (cmp >= 0) break;
+  }
+  uint32_t result = list;
+  if (!present) {
+    items.insert(items.begin() + static_cast<ptrdiff_t>(at), id);
+    const auto [it, added] =
+        mConfigListIds.try_emplace(items, static_cast<uint32_t>(mConfigLists.size()));
+    if (added) mConfigLists.push_back(std::move(items));
+    result = it->second;
+  }
+  mConfigListSteps.emplace(step, result);
+  return result;
+}
+
+void StringPool::noteUse(entry& ent, const String8* typeName, const ResTable_config* config) {
+  if (typeName != nullptr) {
+    const uint32_t id = typeNameId(*typeName);
+    if (ent.typeName == kNoTypeName) {
+      ent.typeName = id;
+    } else if (ent.typeName != id) {
+      ent.typeName = typeNameId(String8(" "));
+    }
+  }
+  if (config != nullptr) ent.configList = configListWith(ent.configList, *config);
 }
 
 ssize_t StringPool::add(const String16& value, bool mergeDuplicates, const String8* configTypeName,
@@ -129,23 +157,14 @@ ssize_t StringPool::add(const String16& value, bool mergeDuplicates, const Strin
   }
 
   entry& ent = mEntries.editItemAt(eidx);
-  if (configTypeName != nullptr) {
-    if (ent.configTypeName.isEmpty()) {
-      ent.configTypeName = *configTypeName;
-    } else if (ent.configTypeName != *configTypeName) {
-      ent.configTypeName = " ";
+  try {
+    noteUse(ent, configTypeName, config);
+  } catch (const std::bad_alloc&) {
+    if (isNew) {
+      mEntries.pop();
+      mValues.erase(slot.first);
     }
-  }
-  if (config != nullptr) {
-    // Kept sorted without duplicates: insert before the first greater one.
-    size_t at = 0;
-    bool present = false;
-    for (; at < ent.configs.size(); ++at) {
-      const int cmp = ent.configs[at].compareLogical(*config);
-      if (cmp == 0) present = true;
-      if (cmp >= 0) break;
-    }
-    if (!present) ent.configs.insertAt(*config, at);
+    return NO_MEMORY;
   }
 
   if (!isNew) {
@@ -154,8 +173,11 @@ ssize_t StringPool::add(const String16& value, bool mergeDuplicates, const Strin
     if (mergeDuplicates && !styled) return static_cast<ssize_t>(pos);
   }
 
-  const size_t pos = mEntryArray.size();
-  if (!append(mEntryArray, eidx) || !append(mNextIndex, kNoIndex)) {
+  const uint32_t pos = static_cast<uint32_t>(mEntryArray.size());
+  try {
+    mEntryArray.push_back(static_cast<uint32_t>(eidx));
+    mNextIndex.push_back(kNoIndex);
+  } catch (const std::bad_alloc&) {
     mEntryArray.resize(pos);
     if (isNew) {
       mEntries.pop();
@@ -166,7 +188,7 @@ ssize_t StringPool::add(const String16& value, bool mergeDuplicates, const Strin
   if (isNew) {
     ent.firstIndex = pos;
   } else {
-    mNextIndex.editItemAt(ent.lastIndex) = pos;
+    mNextIndex[ent.lastIndex] = pos;
   }
   ent.lastIndex = pos;
   return static_cast<ssize_t>(pos);
@@ -211,60 +233,123 @@ status_t StringPool::addStyleSpan(size_t idx, const entry_style_span& span) {
   return NO_ERROR;
 }
 
+std::vector<uint64_t> StringPool::sortKeys() const {
+  // Ranks of the type names by their bytes ("" first, then " "), and of
+  // the configuration lists: element by element by compareLogical, the
+  // shorter first. Lists are distinct, so no two share a rank.
+  std::vector<uint32_t> names(mTypeNames.size());
+  std::iota(names.begin(), names.end(), 0u);
+  std::sort(names.begin(), names.end(),
+            [this](uint32_t a, uint32_t b) { return mTypeNames[a].compare(mTypeNames[b]) < 0; });
+  std::vector<uint64_t> nameRank(names.size());
+  for (size_t r = 0; r < names.size(); ++r) nameRank[names[r]] = r;
+
+  std::vector<uint32_t> lists(mConfigLists.size());
+  std::iota(lists.begin(), lists.end(), 0u);
+  std::sort(lists.begin(), lists.end(), [this](uint32_t a, uint32_t b) {
+    const std::vector<uint32_t>& x = mConfigLists[a];
+    const std::vector<uint32_t>& y = mConfigLists[b];
+    const size_t common = std::min(x.size(), y.size());
+    for (size_t i = 0; i < common; ++i) {
+      const int cmp = mConfigs[x[i]].compareLogical(mConfigs[y[i]]);
+      if (cmp != 0) return cmp < 0;
+    }
+    return x.size() < y.size();
+  });
+  std::vector<uint64_t> listRank(lists.size());
+  for (size_t r = 0; r < lists.size(); ++r) listRank[lists[r]] = r;
+
+  // Styled entries are all equal and before every other.
+  std::vector<uint64_t> keys(mEntries.size());
+  for (size_t e = 0; e < mEntries.size(); ++e) {
+    const entry& ent = mEntries[e];
+    keys[e] = ent.hasStyles
+                  ? 0
+                  : (uint64_t{1} << 63) | (nameRank[ent.typeName] << 32) | listRank[ent.configList];
+  }
+  return keys;
+}
+
 void StringPool::sortByConfig() {
-  LOG_ALWAYS_FATAL_IF(!mOriginalPosToNewPos.isEmpty(),
+  LOG_ALWAYS_FATAL_IF(!mOriginalPosToNewPos.empty(),
                       "Can't sort string pool after already sorted.");
 
   const size_t count = mEntryArray.size();
   // New order as old positions; stable, so equal entries keep the order in
   // which they were added and the pool is the same on every run.
-  std::vector<size_t> order(count);
-  std::iota(order.begin(), order.end(), size_t{0});
-  std::stable_sort(order.begin(), order.end(), [this](size_t a, size_t b) {
-    return mEntries[mEntryArray[a]].compare(mEntries[mEntryArray[b]]) < 0;
+  const std::vector<uint64_t> keys = sortKeys();
+  std::vector<uint32_t> order(count);
+  std::iota(order.begin(), order.end(), 0u);
+  std::stable_sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
+    return keys[mEntryArray[a]] < keys[mEntryArray[b]];
   });
 
-  mOriginalPosToNewPos.clear();
-  mOriginalPosToNewPos.resize(count);
+  mOriginalPosToNewPos.assign(count, 0);
   for (size_t newPos = 0; newPos < count; ++newPos) {
-    mOriginalPosToNewPos.editItemAt(order[newPos]) = newPos;
+    mOriginalPosToNewPos[order[newPos]] = static_cast<uint32_t>(newPos);
   }
 
-  // Entries are renumbered in order of their first position in the new order.
-  constexpr size_t kUnseen = std::numeric_limits<size_t>::max();
-  std::vector<size_t> newEntryOf(mEntries.size(), kUnseen);
-  Vector<entry> newEntries;
-  Vector<size_t> newEntryArray;
-  Vector<size_t> newNextIndex;
-  Vector<entry_style> newStyles;
-  newEntryArray.setCapacity(count);
-  newNextIndex.setCapacity(count);
+  // Entries are renumbered in order of their first position in the new
+  // order, and moved to their new places in place: every entry is named by
+  // some position, so the renumbering is a permutation.
+  std::vector<uint32_t> newEntryOf(mEntries.size(), kNoIndex);
+  std::vector<uint32_t> newEntryArray(count);
+  std::vector<uint32_t> newNextIndex(count, kNoIndex);
+  std::vector<uint32_t> lastOfNew(mEntries.size());
+  std::vector<uint32_t> firstOfNew(mEntries.size());
+  uint32_t entries = 0;
   for (size_t newPos = 0; newPos < count; ++newPos) {
-    const size_t oldPos = order[newPos];
-    const size_t oldEntry = mEntryArray[oldPos];
-    append(newNextIndex, kNoIndex);
-    if (newEntryOf[oldEntry] == kUnseen) {
-      newEntryOf[oldEntry] = newEntries.size();
-      newEntries.add(mEntries[oldEntry]);
-      newEntries.editTop().firstIndex = newPos;
+    const uint32_t oldEntry = mEntryArray[order[newPos]];
+    if (newEntryOf[oldEntry] == kNoIndex) {
+      newEntryOf[oldEntry] = entries;
+      firstOfNew[entries] = static_cast<uint32_t>(newPos);
+      ++entries;
     } else {
-      newNextIndex.editItemAt(newEntries[newEntryOf[oldEntry]].lastIndex) = newPos;
+      newNextIndex[lastOfNew[newEntryOf[oldEntry]]] = static_cast<uint32_t>(newPos);
     }
-    const size_t e = newEntryOf[oldEntry];
-    newEntries.editItemAt(e).lastIndex = newPos;
-    append(newEntryArray, e);
-    if (!mEntryStyleArray.isEmpty()) {
-      newStyles.add(oldPos < mEntryStyleArray.size() ? mEntryStyleArray[oldPos] : entry_style());
+    const uint32_t e = newEntryOf[oldEntry];
+    lastOfNew[e] = static_cast<uint32_t>(newPos);
+    newEntryArray[newPos] = e;
+  }
+  LOG_ALWAYS_FATAL_IF(entries != mEntries.size(), "String pool entry without a position");
+
+  // Styles up to the last styled position, which come first in the new
+  // order: the list ends with its last span list.
+  const auto styledAt = [this](size_t oldPos) {
+    return oldPos < mEntryStyleArray.size() && !mEntryStyleArray[oldPos].spans.isEmpty();
+  };
+  size_t styleCount = 0;
+  for (size_t newPos = 0; newPos < count; ++newPos) {
+    if (styledAt(order[newPos])) styleCount = newPos + 1;
+  }
+  Vector<entry_style> newStyles;
+  newStyles.resize(styleCount);
+  for (size_t newPos = 0; newPos < styleCount; ++newPos) {
+    const size_t oldPos = order[newPos];
+    if (oldPos < mEntryStyleArray.size()) {
+      newStyles.editItemAt(newPos) = std::move(mEntryStyleArray.editItemAt(oldPos));
     }
   }
-  while (!newStyles.isEmpty() && newStyles.top().spans.isEmpty()) newStyles.pop();
 
-  mEntries = std::move(newEntries);
+  // Each entry's value now leads to its first new position.
+  for (auto& [value, firstPos] : mValues) {
+    firstPos = firstOfNew[newEntryOf[mEntryArray[firstPos]]];
+  }
+  // Move entry i to newEntryOf[i], cycle by cycle.
+  for (size_t start = 0; start < newEntryOf.size(); ++start) {
+    while (newEntryOf[start] != start) {
+      const uint32_t to = newEntryOf[start];
+      std::swap(mEntries.editItemAt(start), mEntries.editItemAt(to));
+      std::swap(newEntryOf[start], newEntryOf[to]);
+    }
+  }
+  for (size_t e = 0; e < mEntries.size(); ++e) {
+    mEntries.editItemAt(e).firstIndex = firstOfNew[e];
+    mEntries.editItemAt(e).lastIndex = lastOfNew[e];
+  }
   mEntryArray = std::move(newEntryArray);
   mNextIndex = std::move(newNextIndex);
   mEntryStyleArray = std::move(newStyles);
-  mValues.clear();
-  for (const entry& e : mEntries) mValues.emplace(e.value, e.firstIndex);
 }
 
 Vector<size_t> StringPool::offsetsForString(const String16& value) const {

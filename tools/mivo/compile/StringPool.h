@@ -14,9 +14,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <map>
 #include <memory_resource>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "quorvexfw/ResChunk.h"
 #include "quorvexfw/ResTableConfig.h"
@@ -43,22 +45,19 @@ class StringPool {
     quorvex::String16 value;
     // Byte offset of its encoded form from the start of the string data.
     size_t offset = 0;
-    bool hasStyles = false;
     // The first and the last position naming this entry; the positions in
     // between that name it are chained through mNextIndex, in the order
     // handed out.
-    size_t firstIndex = 0;
-    size_t lastIndex = 0;
-    // The resource type the string was used under; " " once used under two.
-    quorvex::String8 configTypeName;
-    // The configurations it was used in, ascending by compareLogical.
-    quorvex::Vector<quorvex::ResTable_config> configs;
-
-    // The configuration order of sortByConfig: styled strings first, then by
-    // type name, then by configuration list.
-    int compare(const entry& o) const;
+    uint32_t firstIndex = 0;
+    uint32_t lastIndex = 0;
+    // Where the string was used, for sortByConfig: the resource type name
+    // (" " once used under two; see mTypeNames) and the configurations,
+    // ascending by compareLogical (see mConfigLists). Both are shared by
+    // the entries that have the same.
+    uint32_t typeName = kNoTypeName;
+    uint32_t configList = kNoConfigs;
+    bool hasStyles = false;
   };
-
   struct entry_style {
     // Byte offset of this position's span list from the start of the style data.
     size_t offset = 0;
@@ -135,11 +134,6 @@ class StringPool {
   quorvex::String8 tooLongMessage() const;
 
  private:
-  struct String16Hash {
-    size_t operator()(const quorvex::String16& s) const {
-      return std::hash<std::u16string_view>()(std::u16string_view(s.string(), s.size()));
-    }
-  };
   // Equal text; copies of one string share their units, which settles it at once.
   struct String16Equal {
     bool operator()(const quorvex::String16& a, const quorvex::String16& b) const {
@@ -156,20 +150,45 @@ class StringPool {
   quorvex::status_t writeStrings(MivoFile* file);
   quorvex::status_t writeStyles(MivoFile* file);
 
-  static constexpr size_t kNoIndex = static_cast<size_t>(-1);
+  // Records that `ent` was used under `typeName` and in `config`.
+  void noteUse(entry& ent, const quorvex::String8* typeName,
+               const quorvex::ResTable_config* config);
+  uint32_t typeNameId(const quorvex::String8& name);
+  // The configuration list of `list` with `config` added in its place; the
+  // same list when it holds a configuration equal to it.
+  uint32_t configListWith(uint32_t list, const quorvex::ResTable_config& config);
+  // The sort key of each entry: styled ones first, then by type name, then
+  // by configuration list.
+  std::vector<uint64_t> sortKeys() const;
+
+  static constexpr uint32_t kNoIndex = 0xFFFFFFFF;
+  static constexpr uint32_t kNoTypeName = 0;
+  static constexpr uint32_t kNoConfigs = 0;
 
   const bool mUTF8;
   quorvex::Vector<entry> mEntries;
-  quorvex::Vector<size_t> mEntryArray;
+  std::vector<uint32_t> mEntryArray;
   // Per position: the next position naming the same entry, or kNoIndex.
-  quorvex::Vector<size_t> mNextIndex;
+  std::vector<uint32_t> mNextIndex;
   quorvex::Vector<entry_style> mEntryStyleArray;
+  // The type names entries were used under, "" first; an entry keeps an
+  // index. Few: the table's sort classes, and " ".
+  std::vector<quorvex::String8> mTypeNames{quorvex::String8()};
+  // The configurations entries were used in, one of each set that
+  // compareLogical holds equal (only that order is ever asked of them), and
+  // the distinct lists of them (as indices, ascending), the empty list
+  // first. Tens of thousands of entries share a handful of lists.
+  std::vector<quorvex::ResTable_config> mConfigs;
+  std::vector<std::vector<uint32_t>> mConfigLists{std::vector<uint32_t>()};
+  std::map<std::vector<uint32_t>, uint32_t> mConfigListIds{{std::vector<uint32_t>(), 0}};
+  // configListWith results: (list << 32 | configuration) to the new list.
+  std::unordered_map<uint64_t, uint32_t> mConfigListSteps;
   // Value to its first position; hashed, since pools hold tens of thousands
   // of strings. Its nodes come from an arena that lives as long as the pool.
   std::pmr::monotonic_buffer_resource mValuesArena;
-  std::pmr::unordered_map<quorvex::String16, size_t, String16Hash, String16Equal> mValues{
+  std::pmr::unordered_map<quorvex::String16, size_t, quorvex::String16Hash, String16Equal> mValues{
       &mValuesArena};
-  quorvex::Vector<size_t> mOriginalPosToNewPos;
+  std::vector<uint32_t> mOriginalPosToNewPos;
   ssize_t mTooLongPos = -1;
 };
 

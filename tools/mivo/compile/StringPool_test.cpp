@@ -322,6 +322,32 @@ TEST(StringPoolTest, SortByConfigGroupsStylesTypesAndConfigurations) {
   EXPECT_EQ(String8("b"), reader.string8ObjectAt(9));
 }
 
+// Configurations that compareLogical holds equal (here: one with a computed
+// script, which is not part of its identity) count as one, whichever came
+// first.
+TEST(StringPoolTest, SortByConfigTakesConfigurationsEqualInOrderAsOne) {
+  const ResTable_config def = locale(nullptr);
+  ResTable_config defComputedScript = def;
+  memcpy(defComputedScript.localeScript, "Latn", 4);
+  defComputedScript.localeScriptWasComputed = true;
+  ASSERT_EQ(0, def.compareLogical(defComputedScript));
+  const ResTable_config fr = locale("fr");
+  const String8 string("string");
+
+  StringPool pool(true);
+  pool.add(String16("a"), true, &string, &fr);                 // 0: [fr]
+  pool.add(String16("b"), true, &string, &defComputedScript);  // 1: [def]
+  pool.add(String16("b"), true, &string, &def);                //    still [def]
+  pool.add(String16("c"), true, &string, &def);                // 2: [def]
+  pool.add(String16("d"), true, &string, &fr);                 // 3: [fr], then
+  pool.add(String16("d"), true, &string, &defComputedScript);  //    [def, fr]
+  pool.sortByConfig();
+  const char* const order[] = {"b", "c", "d", "a"};
+  for (size_t i = 0; i < std::size(order); ++i) {
+    EXPECT_EQ(String16(order[i]), pool.stringAt(i)) << i;
+  }
+}
+
 TEST(StringPoolDeathTest, SortingTwiceIsAMisuse) {
   StringPool pool(false);
   pool.add(String16("a"));

@@ -2,6 +2,7 @@
 
 #include "common/SourcePos.h"
 #include "compile/XMLNamespaces.h"
+#include "compile/XMLSourceFlattener.h"
 #include "input/MivoFile.h"
 #include "quorvexfw/ResXMLTree.h"
 
@@ -28,6 +29,28 @@ bool isWhitespace(const char16_t* str) {
   for (; *str != 0; ++str) {
     if (*str >= 128 || !isWhitespaceUnit(*str)) return false;
   }
+  return true;
+}
+
+bool compactWhitespace(std::u16string_view text, bool stripAll, std::u16string_view* outKept) {
+  const char16_t* units = text.data();
+  const size_t len = text.size();
+  // White space alone (up to a zero unit, as isWhitespace reads it).
+  size_t i = 0;
+  while (i < len && units[i] != 0 && units[i] < 128 && isWhitespaceUnit(units[i])) ++i;
+  if (i == len || units[i] == 0) {
+    if (stripAll) return false;
+    *outKept = u" ";
+    return true;
+  }
+  // Keep the innermost character of each outer run of white space.
+  size_t begin = 0;
+  while (begin < len && units[begin] < 128 && isWhitespaceUnit(units[begin])) ++begin;
+  size_t end = len;
+  while (end > begin && units[end - 1] < 128 && isWhitespaceUnit(units[end - 1])) --end;
+  if (begin > 0) --begin;
+  if (end < len) ++end;
+  *outKept = text.substr(begin, end - begin);
   return true;
 }
 
@@ -196,21 +219,15 @@ void XMLNode::removeWhitespace(bool stripAll) {
     XMLNode* child = mChildren[i].get();
     if (child->getType() != TYPE_CDATA) {
       child->removeWhitespace(stripAll);
-    } else if (isWhitespace(child->mChars.string())) {
-      if (stripAll) continue;
-      child->mChars = String16(u" ");
     } else {
-      // Keep the innermost character of each outer run of white space.
       String16& text = child->mChars;
-      const char16_t* units = text.string();
-      const size_t len = text.size();
-      size_t begin = 0;
-      while (begin < len && units[begin] < 128 && isWhitespaceUnit(units[begin])) ++begin;
-      size_t end = len;
-      while (end > begin && units[end - 1] < 128 && isWhitespaceUnit(units[end - 1])) --end;
-      if (begin > 0) --begin;
-      if (end < len) ++end;
-      if (begin > 0 || end < len) text.remove(end - begin, begin);
+      std::u16string_view kept;
+      if (!compactWhitespace(std::u16string_view(text.string(), text.size()), stripAll, &kept)) {
+        continue;
+      }
+      if (kept.data() != text.string() || kept.size() != text.size()) {
+        text.setTo(kept.data(), kept.size());
+      }
     }
     if (kept != i) mChildren.editItemAt(kept) = std::move(mChildren.editItemAt(i));
     ++kept;
@@ -238,11 +255,10 @@ sp<XMLNode> XMLNode::clone() const {
 
 status_t parseXMLResource(const sp<MivoFile>& file, ResXMLTree* outTree, bool stripAll,
                           bool keepComments) {
-  sp<XMLNode> root = XMLNode::parse(file);
-  if (root == nullptr) return UNKNOWN_ERROR;
-  root->removeWhitespace(stripAll);
+  // The document XMLNode::parse, removeWhitespace and flatten would make,
+  // written without the tree.
   sp<MivoFile> rsc = new MivoFile(String8(), MivoGroupEntry(), String8());
-  const status_t err = root->flatten(rsc, !keepComments, false);
+  const status_t err = flattenXMLSource(file, rsc, stripAll, !keepComments);
   if (err != NO_ERROR) return err;
   return outTree->setTo(rsc->getData(), rsc->getSize(), true);
 }

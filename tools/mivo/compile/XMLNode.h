@@ -13,6 +13,7 @@
 #include <sys/types.h>
 
 #include <cstdint>
+#include <string_view>
 
 #include "quorvexfw/ResChunk.h"
 #include "utils/KeyedVector.h"
@@ -186,3 +187,8 @@ quorvex::status_t parseXMLResource(const quorvex::sp<MivoFile>& file, quorvex::R
 
 // True when every unit of the zero-terminated text is ASCII white space.
 bool isWhitespace(const char16_t* str);
+
+// What removeWhitespace leaves of one text: false when it goes (white space
+// alone, with stripAll); else, in `outKept`, " " for white space alone or the
+// part of `text` kept.
+bool compactWhitespace(std::u16string_view text, bool stripAll, std::u16string_view* outKept);

@@ -15,6 +15,7 @@
 #include "common/SourcePos.h"
 #include "compile/ChunkWriter.h"
 #include "compile/StringPool.h"
+#include "compile/XMLChunks.h"
 #include "compile/XMLNamespaces.h"
 #include "compile/XMLNode.h"
 #include "input/MivoFile.h"
@@ -23,14 +24,12 @@
 
 using namespace quorvex;
 
+using xmlchunks::kNoString;
+
 namespace {
 
-constexpr uint32_t kNoString = 0xFFFFFFFF;
 // A slot whose text was not added while collecting: looked up when written.
 constexpr uint32_t kLookUp = 0xFFFFFFFE;
-constexpr uint16_t kNodeHeaderSize = 16;
-constexpr uint16_t kAttributeSize = 20;
-constexpr size_t kMaxAttributes = std::numeric_limits<uint16_t>::max();
 
 }  // namespace
 
@@ -67,10 +66,6 @@ class XMLFlattener {
 
   status_t writeNode(const XMLNode* node, ChunkWriter& out);
   status_t writeElement(const XMLNode* node, ChunkWriter& out);
-  // Room for a node chunk of `size` bytes, its header written; an empty
-  // record when memory ran out.
-  static ChunkWriter::Record nodeRecord(ChunkWriter& out, uint16_t type, uint32_t size,
-                                        int32_t line, uint32_t comment);
 
   // Reports the string that did not fit the pool at the node it came from.
   void reportTooLong(const XMLNode* root) const;
@@ -196,24 +191,13 @@ const uint32_t* XMLFlattener::nextNodeSlots(const XMLNode* node) {
   return slots;
 }
 
-ChunkWriter::Record XMLFlattener::nodeRecord(ChunkWriter& out, uint16_t type, uint32_t size,
-                                             int32_t line, uint32_t comment) {
-  ChunkWriter::Record r = out.record(size);
-  if (r) {
-    r.chunkHeader(type, kNodeHeaderSize, size);
-    r.u32(static_cast<uint32_t>(line));
-    r.u32(comment);
-  }
-  return r;
-}
-
 status_t XMLFlattener::writeElement(const XMLNode* node, ChunkWriter& out) {
   const size_t count = node->mAttributes.size();
   LOG_ALWAYS_FATAL_IF(count != node->mAttributeOrder.size(), "Attributes messed up!");
-  if (count > kMaxAttributes) {
+  if (count > xmlchunks::kMaxAttributes) {
     SourcePos(node->mFilename, node->mStartLineNumber)
         .error("Element <%s> has %zu attributes, more than the %zu a compiled element can hold",
-               String8(node->mElementName).string(), count, kMaxAttributes);
+               String8(node->mElementName).string(), count, xmlchunks::kMaxAttributes);
     return UNKNOWN_ERROR;
   }
   const uint32_t* slots = nextNodeSlots(node);
@@ -221,46 +205,32 @@ status_t XMLFlattener::writeElement(const XMLNode* node, ChunkWriter& out) {
       node->mNamespaceUri.isEmpty() ? kNoString : resolve(slots[kUriSlot], node->mNamespaceUri);
   const uint32_t name = resolve(slots[kNameSlot], node->mElementName);
 
-  // 1-based output positions of the plain "id", "class" and "style".
-  uint16_t idIndex = 0;
-  uint16_t classIndex = 0;
-  uint16_t styleIndex = 0;
+  xmlchunks::SpecialAttributes special;
   for (size_t i = 0; i < count; ++i) {
     const XMLNode::attribute_entry& attr = node->mAttributes[node->mAttributeOrder.valueAt(i)];
     if (!attr.ns.isEmpty()) continue;
     const uint16_t position = static_cast<uint16_t>(i + 1);
-    if (attr.name == u"id") idIndex = position;
-    if (attr.name == u"class") classIndex = position;
-    if (attr.name == u"style") styleIndex = position;
+    if (attr.name == u"id") special.id = position;
+    if (attr.name == u"class") special.klass = position;
+    if (attr.name == u"style") special.style = position;
   }
 
-  ChunkWriter::Record r =
-      nodeRecord(out, RES_XML_START_ELEMENT_TYPE,
-                 static_cast<uint32_t>(kNodeHeaderSize + 20 + kAttributeSize * count),
-                 node->mStartLineNumber, commentIndex(node, slots));
+  ChunkWriter::Record r = xmlchunks::startElement(
+      out, node->mStartLineNumber, commentIndex(node, slots), ns, name, count, special);
   if (!r) return out.status();
-  r.u32(ns);
-  r.u32(name);
-  r.u16(20);  // attributeStart
-  r.u16(kAttributeSize);
-  r.u16(static_cast<uint16_t>(count));
-  r.u16(idIndex);
-  r.u16(classIndex);
-  r.u16(styleIndex);
   for (size_t i = 0; i < count; ++i) {
     const size_t index = node->mAttributeOrder.valueAt(i);
     const XMLNode::attribute_entry& attr = node->mAttributes[index];
     const uint32_t* attrSlots = slots + kNodeSlots + 2 * index;
     const bool keepRaw = !mStripRawValues || attr.needStringValue();
     const uint32_t raw = keepRaw ? resolve(attrSlots[1], attr.string) : kNoString;
-    r.u32(attr.ns.isEmpty() ? kNoString : resolve(attrSlots[0], attr.ns));
-    r.u32(attr.namePoolIdx);
-    r.u32(raw);
+    const uint32_t attrNs = attr.ns.isEmpty() ? kNoString : resolve(attrSlots[0], attr.ns);
     if (attr.value.dataType == Res_value::TYPE_NULL ||
         attr.value.dataType == Res_value::TYPE_STRING) {
-      r.value(Res_value::TYPE_STRING, resolve(attrSlots[1], attr.string));
+      xmlchunks::attribute(r, attrNs, attr.namePoolIdx, raw, Res_value::TYPE_STRING,
+                           resolve(attrSlots[1], attr.string));
     } else {
-      r.value(attr.value.dataType, attr.value.data);
+      xmlchunks::attribute(r, attrNs, attr.namePoolIdx, raw, attr.value.dataType, attr.value.data);
     }
   }
 
@@ -269,11 +239,7 @@ status_t XMLFlattener::writeElement(const XMLNode* node, ChunkWriter& out) {
     if (err != NO_ERROR) return err;
   }
 
-  if (ChunkWriter::Record end = nodeRecord(out, RES_XML_END_ELEMENT_TYPE, kNodeHeaderSize + 8,
-                                           node->mEndLineNumber, kNoString)) {
-    end.u32(ns);
-    end.u32(name);
-  }
+  xmlchunks::endElement(out, node->mEndLineNumber, ns, name);
   return out.status();
 }
 
@@ -285,11 +251,9 @@ status_t XMLFlattener::writeNode(const XMLNode* node, ChunkWriter& out) {
     case XMLNode::TYPE_CDATA:
       LOG_ALWAYS_FATAL_IF(!node->mAttributes.isEmpty(), "CDATA nodes can't have attributes!");
       slots = nextNodeSlots(node);
-      if (ChunkWriter::Record r = nodeRecord(out, RES_XML_CDATA_TYPE, kNodeHeaderSize + 12,
-                                             node->mStartLineNumber, commentIndex(node, slots))) {
-        r.u32(resolve(slots[kCharsSlot], node->mChars));
-        r.value(node->mCharsValue.dataType, node->mCharsValue.data);
-      }
+      xmlchunks::cdata(out, node->mStartLineNumber, commentIndex(node, slots),
+                       resolve(slots[kCharsSlot], node->mChars), node->mCharsValue.dataType,
+                       node->mCharsValue.data);
       return out.status();
     case XMLNode::TYPE_NAMESPACE:
       break;
@@ -305,22 +269,16 @@ status_t XMLFlattener::writeNode(const XMLNode* node, ChunkWriter& out) {
       prefix = resolve(slots[kPrefixSlot], node->mNamespacePrefix);
     }
     uri = resolve(slots[kUriSlot], node->mNamespaceUri);
-    if (ChunkWriter::Record r = nodeRecord(out, RES_XML_START_NAMESPACE_TYPE, kNodeHeaderSize + 8,
-                                           node->mStartLineNumber, commentIndex(node, slots))) {
-      r.u32(prefix);
-      r.u32(uri);
-    }
+    xmlchunks::namespaceNode(out, RES_XML_START_NAMESPACE_TYPE, node->mStartLineNumber,
+                             commentIndex(node, slots), prefix, uri);
   }
   for (const sp<XMLNode>& child : node->mChildren) {
     const status_t err = writeNode(child.get(), out);
     if (err != NO_ERROR) return err;
   }
   if (written) {
-    if (ChunkWriter::Record r = nodeRecord(out, RES_XML_END_NAMESPACE_TYPE, kNodeHeaderSize + 8,
-                                           node->mEndLineNumber, kNoString)) {
-      r.u32(prefix);
-      r.u32(uri);
-    }
+    xmlchunks::namespaceNode(out, RES_XML_END_NAMESPACE_TYPE, node->mEndLineNumber, kNoString,
+                             prefix, uri);
   }
   return out.status();
 }
@@ -399,5 +357,7 @@ status_t XMLNode::flatten(const sp<MivoFile>& dest, bool stripComments, bool str
   const status_t err = flattener.write(this, dest);
   // A failed document leaves nothing half-written behind.
   if (err != NO_ERROR && dest->getSize() > start) dest->editData(start);
+  // Room was made for the largest document the tree could give.
+  if (err == NO_ERROR) dest->releaseUnusedData();
   return err;
 }

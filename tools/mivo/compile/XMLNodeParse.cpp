@@ -1,342 +1,77 @@
-// Reading an XML source file into an XMLNode tree with expat.
-//
-// Names arrive as "<namespace URI>\x01<local name>" (or the local name
-// alone). Each namespace declaration becomes a namespace node that encloses
-// the element declaring it. Comments wait for the next element start or end
-// and are attached to that element. Text arriving in pieces (expat splits it
-// at entity references and buffer ends) is joined into one text node.
-//
-// Expat is used without any external entity handler and with parameter
-// entity parsing off, so nothing outside the file is ever read; its
-// protection against entity amplification (on by default since 2.4) stays on.
-#include <expat.h>
-
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-#include <string>
-#include <string_view>
-#include <unordered_map>
+// Reading an XML source file into an XMLNode tree: the reader's content
+// becomes namespace, element and text nodes, each child of the node open
+// when it came.
 #include <vector>
 
-#include "common/SourcePos.h"
 #include "compile/XMLNode.h"
+#include "compile/XMLReader.h"
 #include "input/MivoFile.h"
-#include "log/log.h"
 
 using namespace quorvex;
 
-static_assert(XML_MAJOR_VERSION > 2 || (XML_MAJOR_VERSION == 2 && XML_MINOR_VERSION >= 4),
-              "expat 2.4 or later is needed for its entity amplification protection");
-
 // Friend of XMLNode, for what only parsing needs.
-struct XMLNodeParser {
-  // Room for the attributes of a start tag, all known at once.
-  static void reserveAttributes(XMLNode* node, size_t count) {
-    node->mAttributes.setCapacity(count);
-    node->mAttributeOrder.setCapacity(count);
+struct XMLNodeParser : XMLReader::Sink {
+  explicit XMLNodeParser(const String8& filename) : mFilename(filename) {}
+
+  bool openNamespace(const String16& prefix, const String16& uri, int32_t line) override {
+    sp<XMLNode> node = XMLNode::newNamespace(mFilename, prefix, uri);
+    node->setStartLineNumber(line);
+    return open(node);
   }
-};
+  void closeNamespace(int32_t line) override { close(line); }
 
-namespace {
-
-constexpr char kNamespaceSeparator = 0x01;
-constexpr size_t kReadBlockSize = 16384;
-// Every later pass walks the tree recursively: nesting is bounded far above
-// anything a resource needs, so that no input can exhaust the stack.
-constexpr size_t kMaxDepth = 1024;
-
-// UTF-16 form of expat's UTF-8 text. Markup is mostly ASCII, which needs no
-// decoding: it is widened in one pass.
-String16 toString16(const char* text, size_t len, std::u16string* scratch) {
-  uint8_t high = 0;
-  for (size_t i = 0; i < len; ++i) high |= static_cast<uint8_t>(text[i]);
-  if (high >= 0x80) return String16(text, len);
-  scratch->resize(len);
-  for (size_t i = 0; i < len; ++i) (*scratch)[i] = static_cast<unsigned char>(text[i]);
-  return String16(scratch->data(), len);
-}
-
-// An expat name split into namespace URI and local name.
-struct SplitName {
-  String16 ns;
-  String16 local;
-};
-
-// Hashes the whole name: a hash of only part of it would let a file of many
-// names that differ elsewhere (a few hundred thousand is enough) fall into
-// one bucket and take minutes to read.
-struct TransparentHash {
-  using is_transparent = void;
-  size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
-};
-
-struct ParseState {
-  String8 path;
-  String8 filename;
-  XML_Parser parser = nullptr;
-  sp<XMLNode> root;
-  // The open nodes; the root holds them all.
-  std::vector<XMLNode*> stack;
-  // The expat name of each open element, to check its end tag against.
-  std::vector<const std::string*> elementNames;
-  // One entry per open namespace declaration: whether it made a node. A
-  // default namespace reset (xmlns="") has no URI to write and makes none.
-  std::vector<bool> namespaceNodes;
-  String16 pendingComment;
-  // Text is gathered until the next markup event and becomes one text node
-  // (expat hands it over in pieces: at line ends, entities, buffer ends).
-  std::string pendingText;
-  int32_t pendingTextLine = 0;
-  std::u16string scratch;
-  // Set when parsing was stopped (and the reason reported): expat may still
-  // deliver a callback or two, and they must not touch the tree.
-  bool stopped = false;
-  // Element and attribute names repeat throughout a file: each is split and
-  // converted once, and every use shares the converted text.
-  std::unordered_map<std::string, SplitName, TransparentHash, std::equal_to<>> names;
-  // Namespace URIs and prefixes, shared the same way (declarations repeat
-  // them, and every name in a namespace carries its URI).
-  std::unordered_map<std::string, String16, TransparentHash, std::equal_to<>> namespaces;
-
-  const String16& intern(std::string_view text) {
-    auto found = namespaces.find(text);
-    if (found == namespaces.end()) {
-      found = namespaces.emplace(std::string(text), toString16(text.data(), text.size(), &scratch))
-                  .first;
-    }
-    return found->second;
+  bool openElement(const String16& ns, const String16& name, int32_t line, const String16& comment,
+                   size_t attributeCount) override {
+    sp<XMLNode> node = XMLNode::newElement(mFilename, ns, name);
+    node->setStartLineNumber(line);
+    if (!comment.isEmpty()) node->appendComment(comment);
+    if (!open(node)) return false;
+    // Room for the attributes of the start tag, all known at once.
+    node->mAttributes.setCapacity(attributeCount);
+    node->mAttributeOrder.setCapacity(attributeCount);
+    return true;
   }
-
-  int32_t currentLine() const { return static_cast<int32_t>(XML_GetCurrentLineNumber(parser)); }
-
-  // The split form of `name`, and the name as kept (in `outKey`).
-  const SplitName& splitName(const char* name, const std::string** outKey = nullptr) {
-    const std::string_view key(name);
-    auto found = names.find(key);
-    if (found != names.end()) {
-      if (outKey != nullptr) *outKey = &found->first;
-      return found->second;
-    }
-    SplitName split;
-    const size_t sep = key.find(kNamespaceSeparator);
-    if (sep != std::string_view::npos) {
-      split.ns = intern(key.substr(0, sep));
-      split.local = toString16(name + sep + 1, key.size() - sep - 1, &scratch);
-    } else {
-      split.local = toString16(name, key.size(), &scratch);
-    }
-    found = names.emplace(std::string(key), split).first;
-    if (outKey != nullptr) *outKey = &found->first;
-    return found->second;
+  void attribute(const String16& ns, const String16& name, std::u16string_view value) override {
+    mOpen.back()->addAttribute(ns, name, String16(value.data(), value.size()));
   }
-
-  String16 text(const char* s) {
-    return s != nullptr ? toString16(s, strlen(s), &scratch) : String16();
-  }
-};
-
-// Same text; interned copies share their units, which settles it at once.
-bool sameText(const String16& a, const String16& b) {
-  return a.string() == b.string() ||
-         std::u16string_view(a.string(), a.size()) == std::u16string_view(b.string(), b.size());
-}
-
-// Ends the parse, reporting why at the current line.
-void stop(ParseState* st, const char* why) {
-  SourcePos(st->path, st->currentLine()).error("%s", why);
-  st->stopped = true;
-  XML_StopParser(st->parser, XML_FALSE);
-}
-
-// Makes `node` a child of the open node; parsing stops when memory runs out.
-bool addToOpenNode(ParseState* st, const sp<XMLNode>& node) {
-  if (st->stack.back()->addChild(node) == NO_ERROR) return true;
-  stop(st, "Error parsing XML: out of memory");
-  return false;
-}
-
-// The text gathered so far becomes a text node of the open node.
-bool flushText(ParseState* st) {
-  if (st->pendingText.empty()) return true;
-  sp<XMLNode> node = XMLNode::newCData(st->filename);
-  node->setStartLineNumber(st->pendingTextLine);
-  node->appendChars(toString16(st->pendingText.data(), st->pendingText.size(), &st->scratch));
-  st->pendingText.clear();
-  return addToOpenNode(st, node);
-}
-
-// Makes `node` a child of the open node, or the root when none is open, and
-// the open node.
-bool open(ParseState* st, const sp<XMLNode>& node) {
-  if (st->stack.size() >= kMaxDepth) {
-    stop(st, String8::format("XML nested deeper than %zu levels", kMaxDepth).string());
-    return false;
-  }
-  if (st->stack.empty()) {
-    st->root = node;
-  } else if (!addToOpenNode(st, node)) {
-    return false;
-  }
-  st->stack.push_back(node.get());
-  return true;
-}
-
-void XMLCALL startNamespace(void* userData, const XML_Char* prefix, const XML_Char* uri) {
-  ParseState* st = static_cast<ParseState*>(userData);
-  if (st->stopped || !flushText(st)) return;
-  const bool makesNode = uri != nullptr && *uri != 0;
-  st->namespaceNodes.push_back(makesNode);
-  if (!makesNode) return;
-  sp<XMLNode> node =
-      XMLNode::newNamespace(st->filename, st->intern(prefix ? prefix : ""), st->intern(uri));
-  node->setStartLineNumber(st->currentLine());
-  open(st, node);
-}
-
-void XMLCALL endNamespace(void* userData, const XML_Char* prefix) {
-  ParseState* st = static_cast<ParseState*>(userData);
-  if (st->stopped || !flushText(st)) return;
-  LOG_ALWAYS_FATAL_IF(st->namespaceNodes.empty(), "Bad end namespace %s", prefix ? prefix : "");
-  const bool madeNode = st->namespaceNodes.back();
-  st->namespaceNodes.pop_back();
-  if (!madeNode) return;
-  XMLNode* node = st->stack.empty() ? nullptr : st->stack.back();
-  LOG_ALWAYS_FATAL_IF(
-      node == nullptr || !sameText(node->getNamespacePrefix(), st->intern(prefix ? prefix : "")),
-      "Bad end namespace %s", prefix ? prefix : "");
-  node->setEndLineNumber(st->currentLine());
-  st->stack.pop_back();
-}
-
-void XMLCALL startElement(void* userData, const XML_Char* name, const XML_Char** attrs) {
-  ParseState* st = static_cast<ParseState*>(userData);
-  if (st->stopped || !flushText(st)) return;
-  const std::string* key = nullptr;
-  const SplitName& element = st->splitName(name, &key);
-  sp<XMLNode> node = XMLNode::newElement(st->filename, element.ns, element.local);
-  node->setStartLineNumber(st->currentLine());
-  if (!st->pendingComment.isEmpty()) {
-    node->appendComment(st->pendingComment);
-    st->pendingComment.clear();
-  }
-  if (!open(st, node)) return;
-  st->elementNames.push_back(key);
-  size_t count = 0;
-  while (attrs[2 * count] != nullptr) ++count;
-  XMLNodeParser::reserveAttributes(node.get(), count);
-  for (size_t i = 0; attrs[i] != nullptr; i += 2) {
-    const SplitName& attr = st->splitName(attrs[i]);
-    node->addAttribute(attr.ns, attr.local, st->text(attrs[i + 1]));
-  }
-}
-
-void XMLCALL endElement(void* userData, const XML_Char* name) {
-  ParseState* st = static_cast<ParseState*>(userData);
-  if (st->stopped || !flushText(st)) return;
-  XMLNode* node = st->stack.empty() ? nullptr : st->stack.back();
-  LOG_ALWAYS_FATAL_IF(node == nullptr, "Bad end element %s", name);
-  node->setEndLineNumber(st->currentLine());
-  if (!st->pendingComment.isEmpty()) {
+  void closeElement(int32_t line, const String16& comment) override {
     // A comment just before an end tag belongs to the element it closes.
-    node->appendComment(st->pendingComment);
-    st->pendingComment.clear();
+    if (!comment.isEmpty()) mOpen.back()->appendComment(comment);
+    close(line);
   }
-  LOG_ALWAYS_FATAL_IF(st->elementNames.empty() || *st->elementNames.back() != name,
-                      "Bad end element %s", name);
-  st->elementNames.pop_back();
-  st->stack.pop_back();
-}
 
-void XMLCALL characterData(void* userData, const XML_Char* s, int len) {
-  ParseState* st = static_cast<ParseState*>(userData);
-  if (st->stopped) return;
-  if (st->stack.empty() || len <= 0) return;
-  if (st->pendingText.empty()) st->pendingTextLine = st->currentLine();
-  st->pendingText.append(s, static_cast<size_t>(len));
-}
-
-void XMLCALL commentData(void* userData, const XML_Char* comment) {
-  ParseState* st = static_cast<ParseState*>(userData);
-  if (st->stopped) return;
-  if (!st->pendingComment.isEmpty()) st->pendingComment.append(u"\n", 1);
-  st->pendingComment.append(st->text(comment));
-}
-
-// Owns the expat parser for one parse.
-struct ParserHolder {
-  XML_Parser parser;
-  explicit ParserHolder(XML_Parser p) : parser(p) {}
-  ~ParserHolder() {
-    if (parser != nullptr) XML_ParserFree(parser);
+  bool text(std::u16string_view text, int32_t line) override {
+    sp<XMLNode> node = XMLNode::newCData(mFilename);
+    node->setStartLineNumber(line);
+    node->appendChars(String16(text.data(), text.size()));
+    return mOpen.back()->addChild(node) == NO_ERROR;
   }
-  ParserHolder(const ParserHolder&) = delete;
-  ParserHolder& operator=(const ParserHolder&) = delete;
+
+  // Makes `node` a child of the open node, or the root when none is open,
+  // and the open node.
+  bool open(const sp<XMLNode>& node) {
+    if (mOpen.empty()) {
+      mRoot = node;
+    } else if (mOpen.back()->addChild(node) != NO_ERROR) {
+      return false;
+    }
+    mOpen.push_back(node.get());
+    return true;
+  }
+  void close(int32_t line) {
+    mOpen.back()->setEndLineNumber(line);
+    mOpen.pop_back();
+  }
+
+  const String8 mFilename;
+  sp<XMLNode> mRoot;
+  // The open nodes; the root holds them all.
+  std::vector<XMLNode*> mOpen;
 };
-
-struct FileCloser {
-  FILE* file;
-  ~FileCloser() {
-    if (file != nullptr) fclose(file);
-  }
-};
-
-}  // namespace
 
 sp<XMLNode> XMLNode::parse(const sp<MivoFile>& file) {
-  const String8& path = file->getSourceFile();
-  FileCloser fp{fopen(path.string(), "rb")};
-  if (fp.file == nullptr) {
-    SourcePos(path, -1).error("Unable to open file for read: %s", strerror(errno));
-    return nullptr;
-  }
-
-  // The file is read in whole blocks: stdio's own buffer would only add a copy.
-  setvbuf(fp.file, nullptr, _IONBF, 0);
-
-  ParseState state;
-  state.path = path;
-  state.filename = file->getPrintableSource();
-  ParserHolder holder(XML_ParserCreateNS(nullptr, kNamespaceSeparator));
-  if (holder.parser == nullptr) {
-    SourcePos(path, -1).error("Error parsing XML: %s\n", strerror(ENOMEM));
-    return nullptr;
-  }
-  XML_Parser parser = holder.parser;
-  state.parser = parser;
-  XML_SetUserData(parser, &state);
-  XML_SetElementHandler(parser, startElement, endElement);
-  XML_SetNamespaceDeclHandler(parser, startNamespace, endNamespace);
-  XML_SetCharacterDataHandler(parser, characterData);
-  XML_SetCommentHandler(parser, commentData);
-  XML_SetParamEntityParsing(parser, XML_PARAM_ENTITY_PARSING_NEVER);
-
-  bool done = false;
-  while (!done) {
-    // Read straight into expat's own buffer.
-    void* buf = XML_GetBuffer(parser, static_cast<int>(kReadBlockSize));
-    if (buf == nullptr) {
-      SourcePos(path, -1).error("Error parsing XML: %s\n",
-                                XML_ErrorString(XML_GetErrorCode(parser)));
-      return nullptr;
-    }
-    const size_t len = fread(buf, 1, kReadBlockSize, fp.file);
-    if (ferror(fp.file)) {
-      SourcePos(path, -1).error("Error reading file: %s\n", strerror(errno));
-      return nullptr;
-    }
-    done = len < kReadBlockSize;
-    if (XML_ParseBuffer(parser, static_cast<int>(len), done) == XML_STATUS_ERROR) {
-      if (state.stopped) return nullptr;  // already reported
-      SourcePos(path, static_cast<int>(XML_GetCurrentLineNumber(parser)))
-          .error("Error parsing XML: %s\n", XML_ErrorString(XML_GetErrorCode(parser)));
-      return nullptr;
-    }
-  }
-
-  if (state.root == nullptr) {
-    SourcePos(path, -1).error("No XML data generated when parsing");
-    return nullptr;
-  }
-  return state.root;
+  XMLNodeParser parser(file->getPrintableSource());
+  XMLReader reader;
+  if (!reader.read(file, &parser)) return nullptr;
+  return parser.mRoot;
 }

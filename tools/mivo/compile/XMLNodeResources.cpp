@@ -57,8 +57,9 @@ status_t XMLNode::parseValues(const sp<MivoAssets>& assets, ResourceTable* table
     const SourcePos pos(mFilename, mStartLineNumber);
     for (attribute_entry& e : mAttributes) {
       table->setCurrentXmlPos(pos);
-      AccessorCookie ac(pos, String8(e.name), String8(e.string));
+      // The text as written: parsing replaces e.string.
       const String16 text(e.string);
+      AccessorCookie ac(pos, e.name, text);
       if (!included.stringToValue(&e.value, &e.string, text.string(), text.size(), true, true,
                                   e.nameResId, nullptr, &defPackage, table, &ac)) {
         hasErrors = true;

@@ -2,15 +2,18 @@
 // and typed values to the attributes whose names are in a small list, as the
 // compiler would, and flattens it. Every document that flattens must load in
 // the reader with every string readable, and a clone must flatten to the
-// same bytes.
+// same bytes. The document written straight from the source, without a
+// tree, must be the tree's (without identifiers), or fail where it fails.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 
 #include "FuzzMemoryFile.h"
 #include "FuzzSeeds.h"
+#include "common/SourcePos.h"
 #include "compile/XMLNamespaces.h"
 #include "compile/XMLNode.h"
+#include "compile/XMLSourceFlattener.h"
 #include "input/MivoFile.h"
 #include "quorvexfw/ResXMLTree.h"
 
@@ -68,6 +71,25 @@ void readBack(const MivoFile& out, size_t start) {
   }
 }
 
+bool sameBytes(const MivoFile& a, const MivoFile& b) {
+  return a.getSize() == b.getSize() && memcmp(a.getData(), b.getData(), a.getSize()) == 0;
+}
+
+void compareWithDirect(const sp<MivoFile>& file, bool stripAll, bool stripComments) {
+  sp<MivoFile> fromTree = new MivoFile(String8(), MivoGroupEntry(), String8());
+  sp<XMLNode> root = XMLNode::parse(file);
+  status_t treeStatus = UNKNOWN_ERROR;
+  if (root != nullptr) {
+    root->removeWhitespace(stripAll);
+    treeStatus = root->flatten(fromTree, stripComments, false);
+  }
+  sp<MivoFile> direct = new MivoFile(String8(), MivoGroupEntry(), String8());
+  const status_t directStatus = flattenXMLSource(file, direct, stripAll, stripComments);
+  if (treeStatus != directStatus || !sameBytes(*fromTree, *direct)) __builtin_trap();
+  // The collected messages would only grow.
+  SourcePos::clearErrors();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -79,12 +101,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static mivo_test::MemoryFile* input = new mivo_test::MemoryFile("source.xml");
   if (!input->setContents(data, size)) return 0;
   sp<MivoFile> file = new MivoFile(String8(input->path()), MivoGroupEntry(), String8("layout"));
-  sp<XMLNode> root = XMLNode::parse(file);
-  if (root == nullptr) return 0;
-
   // The options come from the input's size, so that each text is tried
   // several ways as it mutates.
   const uint32_t seed = static_cast<uint32_t>(size);
+  compareWithDirect(file, (seed & 1) != 0, (seed & 8) != 0);
+  sp<XMLNode> root = XMLNode::parse(file);
+  if (root == nullptr) return 0;
+
   root->removeWhitespace((seed & 1) != 0);
   root->setUTF8((seed & 2) != 0);
   assignIds(root.get(), seed);

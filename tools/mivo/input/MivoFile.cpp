@@ -58,6 +58,14 @@ void MivoFile::clearData() {
   mBufferSize = 0;
 }
 
+void MivoFile::releaseUnusedData() {
+  if (mData == nullptr || mBufferSize <= mDataSize || mDataSize == 0) return;
+  void* buf = realloc(mData, mDataSize);
+  if (buf == nullptr) return;  // the larger buffer stays
+  mData = static_cast<uint8_t*>(buf);
+  mBufferSize = mDataSize;
+}
+
 String8 MivoFile::getPrintableSource() const {
   if (hasData()) {
     String8 name(mGroupEntry.toDirName(String8()));

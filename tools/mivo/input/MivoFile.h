@@ -37,6 +37,9 @@ class MivoFile : public quorvex::RefBase {
   // Appends zero bytes up to the next multiple of `wordSize`.
   quorvex::status_t padData(size_t wordSize);
   void clearData();
+  // Gives back the room beyond the used size, for data that is complete and
+  // kept until the package is written.
+  void releaseUnusedData();
 
   int getCompressionMethod() const { return mCompression; }
   void setCompressionMethod(int method) { mCompression = method; }

@@ -30,6 +30,19 @@ TEST(MivoFileTest, DataGrowsByAppendingAndPadding) {
   EXPECT_EQ(0, memcmp("abcde\0\0\0xy", file->getData(), 10));
 }
 
+TEST(MivoFileTest, ReleasingUnusedRoomKeepsTheData) {
+  sp<MivoFile> file = generatedFile();
+  ASSERT_NE(nullptr, file->editData(1000));
+  file->editData(3);
+  memcpy(file->editData(3), "abc", 3);
+  file->releaseUnusedData();
+  ASSERT_EQ(3u, file->getSize());
+  EXPECT_EQ(0, memcmp("abc", file->getData(), 3));
+  // It still grows.
+  ASSERT_EQ(NO_ERROR, file->writeData("de", 2));
+  EXPECT_EQ(0, memcmp("abcde", file->getData(), 5));
+}
+
 TEST(MivoFileTest, AppendingNothingSucceedsAndChangesNothing) {
   sp<MivoFile> empty = generatedFile();
   EXPECT_EQ(NO_ERROR, empty->writeData(nullptr, 0));

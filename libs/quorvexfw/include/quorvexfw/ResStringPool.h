@@ -10,6 +10,8 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "quorvexfw/ResChunk.h"
@@ -55,7 +57,8 @@ class ResStringPool {
   const ResStringPool_span* styleAt(size_t idx) const;
 
   // Index of the string equal to `str` (strLen UTF-16 units), NAME_NOT_FOUND,
-  // or the pool's error.
+  // or the pool's error. In an unsorted pool a string held more than once
+  // resolves to its highest index.
   ssize_t indexOfString(const char16_t* str, size_t strLen) const;
 
   // Number of strings, of styles, and bytes of the chunk; 0 unless valid.
@@ -67,10 +70,32 @@ class ResStringPool {
   bool isUTF8() const;
 
  private:
+  // Whether a damaged string is reported in the log, or only refused. Quiet
+  // reads also refuse a string whose length had to be recovered (which a
+  // reported read accepts with a warning), so that a quiet pass over the
+  // pool succeeds exactly when reported reads would log nothing.
+  enum class Damage { kReport, kRefuseQuietly };
+
   // Real byte length of a UTF-8 string whose stored byte length may have been
   // cut to 15 bits; null when no terminator is found inside the pool.
-  const uint8_t* stringDecodeAt(size_t idx, const uint8_t* str, size_t encLen,
-                                size_t* outLen) const;
+  const uint8_t* stringDecodeAt(size_t idx, const uint8_t* str, size_t encLen, size_t* outLen,
+                                Damage damage = Damage::kReport) const;
+  // The stored form of string `idx` in place: its UTF-8 bytes, or its UTF-16
+  // units, with the length in bytes or units; null when it cannot be read.
+  const uint8_t* utf8BytesAt(size_t idx, size_t* outLen, Damage damage) const;
+  const char16_t* utf16UnitsAt(size_t idx, size_t* outLen, Damage damage) const;
+
+  // Searching an unsorted pool: from the stored form of each string (UTF-8
+  // bytes, or the bytes of the UTF-16 units) to its highest index. Built on
+  // the first search of a pool large enough to be worth it; a pool with a
+  // damaged string gets none and is scanned, so that searches log what they
+  // always did.
+  using LookupIndex = std::unordered_map<std::string_view, uint32_t>;
+  static constexpr size_t kMinIndexedStrings = 16;
+  // The index, built when missing; null when the pool is scanned instead.
+  const LookupIndex* lookupIndex() const;
+  // indexOfString for an unsorted pool.
+  ssize_t findUnsorted(const char16_t* str, size_t strLen) const;
 
   status_t mError;
   void* mOwnedData;
@@ -85,6 +110,9 @@ class ResStringPool {
   uint32_t mStringPoolSize;  // characters: bytes for UTF-8, units for UTF-16
   const uint32_t* mStyles;
   uint32_t mStylePoolSize;  // uint32 words
+  mutable std::mutex mIndexLock;
+  mutable bool mIndexTried = false;
+  mutable std::unique_ptr<LookupIndex> mIndex;
 };
 
 }  // namespace quorvex
