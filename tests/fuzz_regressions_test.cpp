@@ -14,7 +14,7 @@
 #include "FuzzSeeds.h"
 #include "ResFixtureBuilder.h"
 #include "TestSupport.h"
-#include "compile/XMLNode.h"
+#include "compile/xml/XMLNode.h"
 #include "input/MivoFile.h"
 #include "quorvexfw/ResStringPool.h"
 #include "quorvexfw/ResTable.h"

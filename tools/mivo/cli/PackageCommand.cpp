@@ -10,7 +10,7 @@
 #include "cli/Commands.h"
 #include "common/JobCount.h"
 #include "common/SourcePos.h"
-#include "compile/BuildResources.h"
+#include "compile/pipeline/BuildResources.h"
 #include "input/MivoAssets.h"
 #include "input/MivoConfig.h"
 #include "input/WeakResourceFilter.h"

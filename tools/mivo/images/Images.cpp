@@ -11,7 +11,7 @@
 #include "cli/Bundle.h"
 #include "common/DeferredOutput.h"
 #include "common/PendingFile.h"
-#include "compile/XmlCompile.h"
+#include "compile/pipeline/XmlCompile.h"
 #include "images/NinePatch.h"
 #include "images/PngReader.h"
 #include "images/PngWriter.h"

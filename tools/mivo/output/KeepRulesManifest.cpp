@@ -2,8 +2,8 @@
 // names the manifest gives them.
 #include <cstdio>
 
-#include "compile/XMLNamespaces.h"
-#include "compile/XMLNode.h"
+#include "compile/xml/XMLNamespaces.h"
+#include "compile/xml/XMLNode.h"
 #include "inspect/MivoXml.h"
 #include "output/KeepRules.h"
 #include "quorvexfw/ResXMLTree.h"

@@ -3,8 +3,8 @@
 // classes, and click handlers.
 #include <string_view>
 
-#include "compile/XMLNamespaces.h"
-#include "compile/XMLNode.h"
+#include "compile/xml/XMLNamespaces.h"
+#include "compile/xml/XMLNode.h"
 #include "inspect/MivoXml.h"
 #include "output/KeepRules.h"
 #include "quorvexfw/ResXMLTree.h"
