@@ -25,6 +25,7 @@ TEST(SharedBufferTest, PermanentBufferIsNeverOwnedAlone) {
   EXPECT_EQ(memcmp(buf->data(), "a", 2), 0);
   EXPECT_FALSE(buf->onlyOwner());
   copy->release();
+  SharedBuffer::dealloc(buf);  // a test's own permanent buffer
 }
 
 TEST(SharedBufferTest, EditResizeCopiesOnlyWhenShared) {
