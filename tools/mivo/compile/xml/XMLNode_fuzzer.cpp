@@ -72,7 +72,9 @@ void readBack(const MivoFile& out, size_t start) {
 }
 
 bool sameBytes(const MivoFile& a, const MivoFile& b) {
-  return a.getSize() == b.getSize() && memcmp(a.getData(), b.getData(), a.getSize()) == 0;
+  if (a.getSize() != b.getSize()) return false;
+  // Files that failed to flatten hold no data at all.
+  return a.getSize() == 0 || memcmp(a.getData(), b.getData(), a.getSize()) == 0;
 }
 
 void compareWithDirect(const sp<MivoFile>& file, bool stripAll, bool stripComments) {
