@@ -81,3 +81,37 @@ TEST(PackageImagesTest, AnImageThatCannotBeDecodedFailsTheBuild) {
   EXPECT_NE(std::string::npos, r.err.find("broken.png")) << r.err;
   EXPECT_FALSE(std::filesystem::exists(app.path("out.vix")));
 }
+
+// A paletted nine-patch needs platform level 17; the manifest's minimum level
+// decides before the option does.
+TEST(PackageImagesTest, NinePatchesArePalettedOnlyForMinSdk17) {
+  REQUIRE_FRAMEWORK();
+  constexpr int kRgb = 2;
+  constexpr int kPalette = 3;
+  const struct {
+    std::string usesSdk;  // minSdkVersion in the manifest, empty for none
+    std::vector<std::string> options;
+    int colorType;
+  } cases[] = {
+      {"", {}, kRgb},
+      {"16", {}, kRgb},
+      {"17", {}, kPalette},
+      {"", {"--min-sdk-version", "17"}, kPalette},
+      {"16", {"--min-sdk-version", "17"}, kRgb},
+      {"17", {"--min-sdk-version", "16"}, kPalette},
+  };
+  for (const auto& c : cases) {
+    const std::string body =
+        c.usesSdk.empty() ? "" : "<uses-sdk quorvex:minSdkVersion=\"" + c.usesSdk + "\" />\n";
+    PackageApp app({{"QuorvexManifest.xml", manifestXml("com.example.img", body)},
+                    {"res/drawable/bubble.9.png", encodeRgbaPng(ninePatch())}});
+    std::vector<std::string> options = {"-I", frameworkPackage()};
+    options.insert(options.end(), c.options.begin(), c.options.end());
+    const RunResult r = app.package(options);
+    ASSERT_EQ(0, r.status) << r.err;
+    const DecodedPng patch = decoded(entry(app, "res/drawable/bubble.9.png"));
+    EXPECT_EQ(c.colorType, patch.colorType)
+        << "uses-sdk " << c.usesSdk << ", " << (c.options.empty() ? "" : c.options[1]);
+    EXPECT_TRUE(ninePatch().inside() == patch.rgba);
+  }
+}
