@@ -14,8 +14,9 @@
 # must: colour type, bit depth and nine-patch chunks are decided for it).
 #
 # Usage: png_bench.sh [path/to/mivo] [runs] [icons]
-#   GENAPP  path of genapp.py (default /work/shared/bench/genapp.py; the app
-#           set is left out when it is missing)
+#   GENAPP  path of genapp.py (default: bench/genapp.py of the benchmark kit
+#           in the folder "shared" beside the checkout; the app set is left
+#           out when it is missing)
 # Needs: python3, optipng, adwaita-icon-theme (installed when missing, as root).
 set -euo pipefail
 
@@ -23,7 +24,7 @@ here="$(cd "$(dirname "$0")" && pwd)"
 mivo="${1:-$here/../../../build/tools/mivo/mivo}"
 runs="${2:-3}"
 icons="${3:-300}"
-genapp="${GENAPP:-/work/shared/bench/genapp.py}"
+genapp="${GENAPP:-$here/../../../../shared/bench/genapp.py}"
 mivo="$(cd "$(dirname "$mivo")" && pwd)/$(basename "$mivo")"
 [[ -x "$mivo" ]] || { echo "png_bench: no mivo binary at $mivo" >&2; exit 1; }
 

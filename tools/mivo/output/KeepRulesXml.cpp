@@ -40,7 +40,8 @@ bool isDirOfType(const String8& dirName, std::string_view type) {
          (name.size() == type.size() || name[type.size()] == '-');
 }
 
-// The spec of a resource type directory; false for a type without classes.
+// What to keep from the files of a resource type directory; false for a
+// type whose files name no classes.
 bool specForType(const String8& dirName, XmlKeepSpec* spec) {
   const char* platform = RESOURCES_QUORVEX_NAMESPACE;
   if (isDirOfType(dirName, "layout")) {
