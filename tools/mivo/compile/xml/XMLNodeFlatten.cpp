@@ -47,6 +47,9 @@ class XMLFlattener {
   // Adds `text` with merging, remembering the node it came from; its
   // position, or kLookUp when it could not be added.
   uint32_t addMerged(const String16& text, const XMLNode* node);
+  // Adds an attribute name as a string of its own, remembering the node;
+  // its position, or a negative status (also kept as the collect error).
+  ssize_t addName(const String16& name, const XMLNode* node);
   void noteLine(size_t sizeBefore, const XMLNode* node);
   uint32_t indexOf(const String16& text) const;
 
@@ -103,19 +106,25 @@ void XMLFlattener::collectResIdStrings(XMLNode* node) {
       pos = mPool.nextOffsetOf(static_cast<size_t>(pos));
     }
     if (pos < 0) {
-      const size_t before = mPool.size();
-      pos = mPool.add(attr.name);
-      if (pos < 0) {
-        mCollectError = static_cast<status_t>(pos);
-        return;
-      }
-      noteLine(before, node);
+      pos = addName(attr.name, node);
+      if (pos < 0) return;
       if (mResIds.size() <= static_cast<size_t>(pos)) mResIds.resize(pos + 1);
       mResIds.editItemAt(pos) = attr.nameResId;
     }
     attr.namePoolIdx = static_cast<uint32_t>(pos);
   }
   for (const sp<XMLNode>& child : node->mChildren) collectResIdStrings(child.get());
+}
+
+ssize_t XMLFlattener::addName(const String16& name, const XMLNode* node) {
+  const size_t before = mPool.size();
+  const ssize_t pos = mPool.add(name);
+  if (pos < 0) {
+    mCollectError = static_cast<status_t>(pos);
+    return pos;
+  }
+  noteLine(before, node);
+  return pos;
 }
 
 uint32_t XMLFlattener::addMerged(const String16& text, const XMLNode* node) {
@@ -143,13 +152,8 @@ void XMLFlattener::collectStrings(XMLNode* node) {
       pos = mPool.nextOffsetOf(static_cast<size_t>(pos));
     }
     if (pos < 0) {
-      const size_t before = mPool.size();
-      pos = mPool.add(attr.name);
-      if (pos < 0) {
-        mCollectError = static_cast<status_t>(pos);
-        return;
-      }
-      noteLine(before, node);
+      pos = addName(attr.name, node);
+      if (pos < 0) return;
     }
     attr.namePoolIdx = static_cast<uint32_t>(pos);
   }
